@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/binarystream.h"
+#include "platform/core/object.h"
+#include "platform/core/textinputstream.h"
+
+namespace platform {
+
+// A reference to a file or folder by path; the item need not exist.
+class FolderItem : public Object {
+ public:
+  explicit FolderItem(std::filesystem::path path) : m_path(std::move(path)) {}
+
+  const std::filesystem::path& Path() const { return m_path; }
+  std::string Name() const { return m_path.filename().string(); }
+  // The item of that name inside this folder; nullptr for a name that is
+  // empty, "." or "..", or holds a "/".
+  std::shared_ptr<FolderItem> Child(const std::string& name) const;
+  std::shared_ptr<FolderItem> Parent() const;
+  bool Exists() const;
+  bool Directory() const;
+
+  bool CreateAsFolder() const;
+  // Creates the file anew (an existing file is emptied); nullptr when it
+  // cannot be created. The file type means nothing here.
+  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+  // nullptr when the item cannot be opened or is a folder.
+  std::shared_ptr<TextInputStream> OpenAsTextFile() const;
+  // Renames this file to the destination in one step, replacing a file there.
+  bool MoveFileTo(const FolderItem& destination) const;
+  bool Delete() const;
+
+  // An opaque text that GetFolderItem turns back into this item. Linux keeps
+  // the absolute path; the folder and mode arguments change nothing.
+  std::string GetSaveInfo(const FolderItem* relativeTo = nullptr, int mode = 0) const;
+
+  // Type and creator codes: Linux files have none, so setting them does
+  // nothing and reading them gives the empty text.
+  std::string MacType() const { return {}; }
+  void SetMacType(const std::string&) {}
+  std::string MacCreator() const { return {}; }
+  void SetMacCreator(const std::string&) {}
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// Resolves a saved reference from FolderItem::GetSaveInfo; nullptr when the
+// text is not one.
+std::shared_ptr<FolderItem> GetFolderItem(const std::string& saveInfo, int pathMode = 0);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/core/folderitem.h"
+
+namespace platform {
+
+namespace SpecialFolder {
+// The per-user application-data folder: $XDG_CONFIG_HOME when it is an
+// absolute path, else $HOME/.config; nullptr when neither can be had.
+std::shared_ptr<FolderItem> ApplicationData();
+}  // namespace SpecialFolder
+
+// The program's resources: share/brevola beside the folder that holds the
+// executable (bin/); nullptr when the executable's path cannot be read.
+std::shared_ptr<FolderItem> ResourceFolder();
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// A file open for reading as text. Closes the file when it goes away.
+class TextInputStream {
+ public:
+  // Takes ownership of an open file descriptor.
+  explicit TextInputStream(int fd) : m_fd(fd) {}
+  TextInputStream(const TextInputStream&) = delete;
+  TextInputStream& operator=(const TextInputStream&) = delete;
+  ~TextInputStream();
+
+  // The rest of the file, as its bytes stand.
+  std::string ReadAll();
+  void Close();
+
+ private:
+  int m_fd;
+};
+
+}  // namespace platform

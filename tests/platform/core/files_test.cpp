@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/core/folderitem.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/specialfolder.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "brevola-core-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+  }
+  void TearDown() override { fs::remove_all(m_root); }
+
+  std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path m_root;
+};
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_old)
+      ::setenv(m_name, m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+}  // namespace
+
+TEST_F(Files, ChildRefusesNamesThatLeaveTheFolder) {
+  FolderItem folder(m_root);
+  for (const char* name : {"", ".", "..", "a/b"}) EXPECT_FALSE(folder.Child(name)) << name;
+  auto child = folder.Child("bv-settings.xml");
+  ASSERT_TRUE(child);
+  EXPECT_EQ(child->Path(), m_root / "bv-settings.xml");
+  EXPECT_EQ(child->Name(), "bv-settings.xml");
+  EXPECT_EQ(child->Parent()->Path(), m_root);
+  EXPECT_FALSE(child->Exists());
+}
+
+TEST_F(Files, CreateWriteReadReplace) {
+  FolderItem folder(m_root);
+  auto sub = folder.Child("Brevola");
+  EXPECT_TRUE(sub->CreateAsFolder());
+  EXPECT_TRUE(sub->Directory());
+  EXPECT_FALSE(sub->OpenAsTextFile());
+
+  auto file = sub->Child("f.txt");
+  {
+    auto out = file->CreateBinaryFile("");
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write("a longer first content"));
+    EXPECT_TRUE(out->Close());
+  }
+  {
+    auto out = file->CreateBinaryFile("");
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->Write("new"));
+    EXPECT_TRUE(out->Flush());
+    EXPECT_TRUE(out->Close());
+  }
+  auto in = file->OpenAsTextFile();
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->ReadAll(), "new");
+
+  auto moved = sub->Child("g.txt");
+  EXPECT_TRUE(file->MoveFileTo(*moved));
+  EXPECT_FALSE(file->Exists());
+  EXPECT_EQ(Read(moved->Path()), "new");
+  EXPECT_TRUE(moved->Delete());
+  EXPECT_FALSE(moved->Exists());
+}
+
+TEST_F(Files, FailuresAreReported) {
+  FolderItem folder(m_root);
+  std::ofstream(m_root / "plain") << "x";
+  // A regular file where a folder should be.
+  auto under = folder.Child("plain")->Child("f.txt");
+  EXPECT_FALSE(under->CreateBinaryFile(""));
+  EXPECT_FALSE(under->OpenAsTextFile());
+  EXPECT_FALSE(folder.Child("plain")->Child("sub")->CreateAsFolder());
+
+  auto full = FolderItem("/dev/full").CreateBinaryFile("");
+  ASSERT_TRUE(full);
+  EXPECT_FALSE(full->Write("no room"));
+  EXPECT_FALSE(full->Close());
+}
+
+TEST_F(Files, SaveInfoResolvesToTheSameItem) {
+  FolderItem file(m_root / "x y.wav");
+  auto back = GetFolderItem(file.GetSaveInfo(nullptr, 0), 0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Path(), file.Path());
+  EXPECT_FALSE(GetFolderItem(""));
+  EXPECT_FALSE(GetFolderItem("relative/path"));
+}
+
+TEST_F(Files, TypeAndCreatorCodesAreNotKept) {
+  FolderItem file(m_root / "f");
+  file.SetMacType("TEXT");
+  file.SetMacCreator("ttxt");
+  EXPECT_EQ(file.MacType(), "");
+  EXPECT_EQ(file.MacCreator(), "");
+}
+
+TEST(SpecialFolder, ApplicationDataFollowsTheBaseDirectoryRules) {
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
+    ScopedEnv home("HOME", "/home/u");
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/x/config");
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", "relative");
+    ScopedEnv home("HOME", "/home/u");
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/home/u/.config");
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", "/home/u");
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/home/u/.config");
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", "");
+    ScopedEnv home("HOME", nullptr);
+    EXPECT_FALSE(SpecialFolder::ApplicationData());
+  }
+}
+
+TEST(ResourceFolder, IsShareBrevolaBesideTheExecutablesFolder) {
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  auto folder = ResourceFolder();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->Path(), exe.parent_path().parent_path() / "share" / "brevola");
+}
+
+TEST(MsgBox, GoesToTheInstalledSink) {
+  std::vector<std::string> shown;
+  SetMsgBoxSink([&](const std::string& text) { shown.push_back(text); });
+  MsgBox("one");
+  MsgBox("two\n\nlines");
+  SetMsgBoxSink(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"one", "two\n\nlines"}));
+
+  ::testing::internal::CaptureStderr();
+  MsgBox("to stderr");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "to stderr\n");
+}

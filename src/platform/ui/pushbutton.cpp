@@ -1,0 +1,18 @@
+#include "pushbutton.h"
+
+#include "dispatch.h"
+
+namespace platform {
+
+void PushButton::Push()
+{
+    if (Action) Action();
+}
+
+bool PushButton::UserClick()
+{
+    if (!Reachable()) return false;
+    return detail::Deliver([this] { Push(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#include "timer.h"
+
+#include "backend.h"
+#include "dispatch.h"
+#include "modalscope.h"
+#include "window.h"
+
+namespace platform {
+
+Timer::~Timer()
+{
+    if (!m_running) return;
+    m_running = false;
+    if (auto* backend = CurrentBackend()) backend->TimerChanged(*this, false);
+}
+
+void Timer::SetMode(int mode)
+{
+    if (mode == m_mode) return;
+    m_mode = mode;
+    Changed(Property::Mode);
+    Update(false);
+}
+
+void Timer::SetPeriod(int period)
+{
+    if (period == m_period) return;
+    m_period = period;
+    Changed(Property::Period);
+    Update(true);
+}
+
+void Timer::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled) return;
+    m_enabled = enabled;
+    Changed(Property::Enabled);
+    Update(false);
+}
+
+void Timer::Reset()
+{
+    Update(true);
+}
+
+bool Timer::Running() const
+{
+    if (m_mode == 0 || !m_enabled) return false;
+    // A window's timers wait for the window to finish opening.
+    if (Owner() == nullptr) return true;
+    const Window* window = OwnerWindow();
+    return window != nullptr && window->IsOpen();
+}
+
+void Timer::WindowStateChanged()
+{
+    Update(false);
+}
+
+void Timer::Update(bool restart)
+{
+    const bool running = Running();
+    if (running == m_running && !(running && restart)) return;
+    // A timer that starts always starts a fresh countdown.
+    const bool restartCountdown = running;
+    m_running = running;
+    if (auto* backend = CurrentBackend()) backend->TimerChanged(*this, restartCountdown);
+}
+
+bool Timer::Fire()
+{
+    if (ModalScope::Active()) return false;
+    if (!Running()) return true;
+    const auto keepAlive = weak_from_this().lock();
+    if (m_mode == 1) SetMode(0);
+    detail::Deliver([this] {
+        if (Action) Action();
+    });
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "control.h"
+
+namespace platform {
+
+// Mode 0 off, 1 fires once (then Mode turns 0), 2 repeating. The timer runs while its Mode is
+// not 0 and it is Enabled, and, when it belongs to a window, only once that window finished
+// opening and until it closes. The backend keeps the countdown (TimerChanged) and calls
+// Fire() when it is due.
+class Timer : public Control {
+public:
+    Timer() = default;
+    ~Timer() override;
+
+    int Mode() const { return m_mode; }
+    void SetMode(int mode);
+    // Milliseconds. Changing it restarts the countdown of a running timer.
+    int Period() const { return m_period; }
+    void SetPeriod(int period);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Restarts the countdown of the current period; a timer off stays off.
+    void Reset();
+
+    bool Running() const;
+
+    // Backend entry point, when the timer is due. Returns false when a modal box holds it
+    // back: the backend fires it again once the box has closed. A timer that is no longer
+    // running ignores the call.
+    bool Fire();
+
+    std::function<void()> Action;
+
+protected:
+    void WindowStateChanged() override;
+
+private:
+    void Update(bool restart);
+
+    int m_mode = 2;
+    int m_period = 1000;
+    bool m_enabled = true;
+    bool m_running = false;
+};
+
+}  // namespace platform

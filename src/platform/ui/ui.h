@@ -1,0 +1,20 @@
+#pragma once
+
+// Everything the system's code uses of the GUI model.
+#include "application.h"
+#include "backend.h"
+#include "bevelbutton.h"
+#include "checkbox.h"
+#include "clock.h"
+#include "containercontrol.h"
+#include "menuitem.h"
+#include "modalscope.h"
+#include "noteplayer.h"
+#include "progressbar.h"
+#include "pushbutton.h"
+#include "rectangle.h"
+#include "slider.h"
+#include "statictext.h"
+#include "timer.h"
+#include "window.h"
+#include "windowregistry.h"

@@ -1,0 +1,117 @@
+#include "window.h"
+
+#include "backend.h"
+#include "menuitem.h"
+#include "rectcontrol.h"
+#include "windowregistry.h"
+#include "dispatch.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Window::Window() = default;
+
+Window::~Window() = default;
+
+void Window::Changed(Property property)
+{
+    if (!Announced()) return;
+    if (auto* backend = CurrentBackend()) backend->WindowChanged(*this, property);
+}
+
+void Window::SetWidth(int v)
+{
+    const int dw = v - m_width;
+    if (dw == 0) return;
+    m_width = v;
+    Changed(Property::Width);
+    for (const auto& control : Controls())
+        if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(dw, 0);
+}
+
+void Window::SetHeight(int v)
+{
+    const int dh = v - m_height;
+    if (dh == 0) return;
+    m_height = v;
+    Changed(Property::Height);
+    for (const auto& control : Controls())
+        if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(0, dh);
+}
+
+void Window::SetMenuBar(std::shared_ptr<platform::MenuBar> bar)
+{
+    if (bar == m_menuBar) return;
+    m_menuBar = std::move(bar);
+    Changed(Property::MenuBar);
+}
+
+void Window::Show()
+{
+    if (m_closed) return;
+    SetVisible(true);
+    if (!Announced()) return;
+    if (auto* backend = CurrentBackend()) backend->WindowShown(*this);
+}
+
+void Window::Close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    Event_Close();
+    // It leaves the registry only now, so its accessor still finds it during Event_Close;
+    // the registry may have been its only holder, so keep it alive to the end.
+    const auto keepAlive = WindowRegistry::Take(*this);
+    NotifyWindowStateChanged();
+    if (auto* backend = CurrentBackend(); backend && Announced()) backend->WindowClosed(*this);
+}
+
+void Window::Build()
+{
+    if (m_built) return;
+    m_built = true;
+    auto* backend = CurrentBackend();
+    if (backend) backend->WindowCreated(*this);
+    AnnounceControls();
+    Layout();
+    CreateControls();
+    OpenControls();
+    Event_Open();
+    if (m_closed) return;
+    m_opened = true;
+    NotifyWindowStateChanged();
+    if (auto* b = CurrentBackend()) b->WindowOpened(*this);
+}
+
+bool Window::UserKeyDown(const std::string& key)
+{
+    if (m_closed) return false;
+    bool consumed = false;
+    detail::Deliver([&] { consumed = Event_KeyDown(key); });
+    return consumed;
+}
+
+bool Window::UserClose()
+{
+    if (m_closed) return false;
+    return detail::Deliver([this] { Close(); });
+}
+
+bool Window::UserResize(int width, int height)
+{
+    if (m_closed) return false;
+    SetWidth(std::clamp(width, m_minWidth, std::max(m_minWidth, m_maxWidth)));
+    SetHeight(std::clamp(height, m_minHeight, std::max(m_minHeight, m_maxHeight)));
+    return true;
+}
+
+bool Window::UserMove(int left, int top)
+{
+    if (m_closed) return false;
+    SetLeft(left);
+    SetTop(top);
+    return true;
+}
+
+}  // namespace platform

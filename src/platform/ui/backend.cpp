@@ -1,5 +1,8 @@
 #include "backend.h"
 
+#include "modalscope.h"
+#include "platform/core/msgbox.h"
+
 namespace platform {
 
 namespace {
@@ -14,6 +17,8 @@ Backend* CurrentBackend()
 void SetBackend(Backend* backend)
 {
     g_backend = backend;
+    // Message boxes of the whole program go through the backend, behind the modal gate.
+    SetMsgBoxSink(backend ? std::function<void(const std::string&)>(ShowModalMessage) : nullptr);
 }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/core/color.h"
 #include "textcontrol.h"
 
 namespace platform {
@@ -14,8 +14,8 @@ class BevelButton : public TextControl {
 public:
     const std::string& Caption() const { return m_caption; }
     void SetCaption(const std::string& v) { Assign(m_caption, v, Property::Caption); }
-    std::uint32_t TextColor() const { return m_textColor; }
-    void SetTextColor(std::uint32_t v) { Assign(m_textColor, v, Property::TextColor); }
+    platform::Color TextColor() const { return m_textColor; }
+    void SetTextColor(platform::Color v) { Assign(m_textColor, v, Property::TextColor); }
     int ButtonType() const { return m_buttonType; }
     void SetButtonType(int v) { Assign(m_buttonType, v, Property::ButtonType); }
     bool Value() const { return m_value; }
@@ -23,8 +23,8 @@ public:
 
     bool HasBackColor() const { return m_hasBackColor; }
     void SetHasBackColor(bool v) { Assign(m_hasBackColor, v, Property::HasBackColor); }
-    std::uint32_t BackColor() const { return m_backColor; }
-    void SetBackColor(std::uint32_t v) { Assign(m_backColor, v, Property::BackColor); }
+    platform::Color BackColor() const { return m_backColor; }
+    void SetBackColor(platform::Color v) { Assign(m_backColor, v, Property::BackColor); }
     int Bevel() const { return m_bevel; }
     void SetBevel(int v) { Assign(m_bevel, v, Property::Bevel); }
     int CaptionAlign() const { return m_captionAlign; }
@@ -52,11 +52,11 @@ public:
 
 private:
     std::string m_caption;
-    std::uint32_t m_textColor = 0x000000;
+    platform::Color m_textColor{0x000000};
     int m_buttonType = 0;
     bool m_value = false;
     bool m_hasBackColor = false;
-    std::uint32_t m_backColor = 0xFFFFFF;
+    platform::Color m_backColor{0xFFFFFF};
     int m_bevel = 0;
     int m_captionAlign = 3;
     int m_captionPlacement = 1;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/core/color.h"
 #include "textcontrol.h"
 
 namespace platform {
@@ -14,8 +14,8 @@ class StaticText : public TextControl {
 public:
     const std::string& Text() const { return m_text; }
     void SetText(const std::string& v) { Assign(m_text, v, Property::Text); }
-    std::uint32_t TextColor() const { return m_textColor; }
-    void SetTextColor(std::uint32_t v) { Assign(m_textColor, v, Property::TextColor); }
+    platform::Color TextColor() const { return m_textColor; }
+    void SetTextColor(platform::Color v) { Assign(m_textColor, v, Property::TextColor); }
     // 0 left, 1 centred, 2 right.
     int TextAlign() const { return m_textAlign; }
     void SetTextAlign(int v) { Assign(m_textAlign, v, Property::TextAlign); }
@@ -33,7 +33,7 @@ public:
 
 private:
     std::string m_text;
-    std::uint32_t m_textColor = 0x000000;
+    platform::Color m_textColor{0x000000};
     int m_textAlign = 0;
     bool m_multiline = false;
     bool m_pressHandled = false;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/core/color.h"
 #include "controlowner.h"
 
 namespace platform {
@@ -72,8 +72,8 @@ public:
     void SetComposite(bool v) { Assign(m_composite, v, Property::Composite); }
     bool HasBackColor() const { return m_hasBackColor; }
     void SetHasBackColor(bool v) { Assign(m_hasBackColor, v, Property::HasBackColor); }
-    std::uint32_t BackColor() const { return m_backColor; }
-    void SetBackColor(std::uint32_t v) { Assign(m_backColor, v, Property::BackColor); }
+    platform::Color BackColor() const { return m_backColor; }
+    void SetBackColor(platform::Color v) { Assign(m_backColor, v, Property::BackColor); }
     int MacProcID() const { return m_macProcID; }
     void SetMacProcID(int v) { Assign(m_macProcID, v, Property::MacProcID); }
     bool Visible() const { return m_visible; }
@@ -136,7 +136,7 @@ private:
     bool m_menuBarVisible = true;
     bool m_composite = false;
     bool m_hasBackColor = false;
-    std::uint32_t m_backColor = 0xFFFFFF;
+    platform::Color m_backColor{0xFFFFFF};
     int m_macProcID = 0;
     bool m_visible = true;
     std::shared_ptr<platform::MenuBar> m_menuBar;

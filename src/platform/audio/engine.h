@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/command.h"
+#include "platform/audio/iaudiodevice.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/spscqueue.h"
+
+namespace platform::audio {
+
+struct Clip;
+class Fluid;
+
+// A synth's place in the engine: a MIDI channel of a SoundFont synth, or an owner id of the
+// sine voice when font is -1.
+struct SynthChannel {
+  int font = -1;
+  int channel = 0;
+};
+
+// The process's audio output: one stream, voices mixed into it, time counted in rendered
+// frames. All methods except process() and the clock readers belong to the thread that made
+// the engine (the GUI thread); process() belongs to the device's thread.
+class Engine {
+ public:
+  static constexpr int kChannels = 2;
+  static constexpr std::int64_t kNow = Command::kNow;
+
+  // A null device replaces a missing device or one that does not start, with one line on stderr.
+  explicit Engine(std::unique_ptr<IAudioDevice> device);
+  ~Engine();
+
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that Sound and Synth use; installed by main() or a test fixture. Not owned.
+  static Engine* Current();
+  static void SetCurrent(Engine* engine);
+
+  // Expires when the engine is destroyed, for objects that may outlive it.
+  std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
+
+  IAudioDevice& Device() { return *m_device; }
+  int SampleRate() const { return m_sampleRate; }
+
+  // Any thread: frames rendered so far, i.e. the frame at which the next buffer begins.
+  std::int64_t FramesRendered() const { return m_frames.load(std::memory_order_acquire); }
+  // Any thread: plays placed at a frame that had passed; they started at the next buffer.
+  std::int64_t LatePlays() const { return m_mixer.LatePlays(); }
+  // Commands lost because the queue was full (the audio thread is not running).
+  std::int64_t DroppedCommands() const { return m_dropped; }
+
+  // Starts the clip at `frame` (kNow: at the next buffer). The device observes `event`, given
+  // the frame the play is placed at.
+  void Play(const std::shared_ptr<const Clip>& clip, float gain, std::int64_t frame,
+            AudioEvent event);
+
+  // A channel on the SoundFont at that path, or a sine voice when it does not load.
+  SynthChannel OpenSynthChannel(const std::filesystem::path& soundFont);
+  void CloseSynthChannel(SynthChannel channel);
+  void SetProgram(SynthChannel channel, int program);
+  void SendNote(SynthChannel channel, int note, int velocity, int instrument);
+
+  // Device thread: renders frames of stereo interleaved samples. Never locks, allocates or waits.
+  void process(float* out, int frames) noexcept;
+
+ private:
+  struct LoadedFont;
+
+  void Send(const Command& command);
+  void ReleaseFinishedClips();
+  int FindOrLoadFont(const std::filesystem::path& soundFont);
+
+  std::unique_ptr<IAudioDevice> m_device;
+  int m_sampleRate;
+  Mixer m_mixer;
+  SpscQueue<Command, 1024> m_commands;
+  std::atomic<std::int64_t> m_frames{0};
+  std::int64_t m_rendered = 0;  // audio thread's own copy of m_frames
+  std::int64_t m_dropped = 0;
+  int m_nextSineOwner = 0;
+  std::vector<std::shared_ptr<const Clip>> m_clips;  // clips the audio thread may read
+  std::vector<LoadedFont> m_fonts;
+  std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
+};
+
+}  // namespace platform::audio

@@ -1,6 +1,7 @@
 #include "platform/audio/rtaudiodevice.h"
 
 #include <RtAudio.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 
@@ -12,6 +13,14 @@ namespace {
 // Errors arrive through the return values and isStreamOpen(); RtAudio must neither print nor
 // throw from its own thread.
 void IgnoreError(RtAudioError::Type, const std::string&) {}
+
+// libasound prints several lines when a machine has no sound card; the engine says it in one.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+struct AlsaQuietScope {
+  AlsaQuietScope() { snd_lib_error_set_handler(&QuietAlsa); }
+  ~AlsaQuietScope() { snd_lib_error_set_handler(nullptr); }
+};
 }  // namespace
 
 std::unique_ptr<IAudioDevice> OpenOutputDevice() { return RtAudioDevice::Open(); }
@@ -19,6 +28,7 @@ std::unique_ptr<IAudioDevice> OpenOutputDevice() { return RtAudioDevice::Open();
 std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
   std::vector<RtAudio::Api> compiled;
   RtAudio::getCompiledApi(compiled);
+  const AlsaQuietScope quiet;
   for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
     if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
     std::unique_ptr<RtAudioDevice> device(new RtAudioDevice());

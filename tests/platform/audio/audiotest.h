@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,24 @@
 namespace platform::audio::test {
 
 constexpr int kRate = 48000;
+
+// A private folder, unique to this process and test, removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    m_path = std::filesystem::temp_directory_path() /
+             ("brevola-audio-" + std::to_string(::getpid()) + "-" + test);
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+  }
+  ~TempFolder() { std::filesystem::remove_all(m_path); }
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
 
 // An engine over an offline device, installed as the current engine for the test.
 class OfflineEngineTest : public ::testing::Test {
@@ -37,27 +56,13 @@ class OfflineEngineTest : public ::testing::Test {
     return left;
   }
 
-  // A private folder that goes away with the test.
-  std::filesystem::path TempDir() {
-    if (m_dir.empty()) {
-      m_dir = std::filesystem::temp_directory_path() /
-              ("brevola-audio-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      std::filesystem::remove_all(m_dir);
-      std::filesystem::create_directories(m_dir);
-    }
-    return m_dir;
-  }
-
-  void TearDown() override {
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
+  std::filesystem::path TempDir() const { return m_temp.Path(); }
 
   OfflineDevice* offline = nullptr;
   std::unique_ptr<Engine> engine;
 
  private:
-  std::filesystem::path m_dir;
+  TempFolder m_temp;
 };
 
 // Writes interleaved float samples as a 16-bit WAV.

@@ -150,9 +150,9 @@ TEST(NullDeviceTest, RunsSilentlyAndSaysSoOnce) {
 TEST(NullDeviceTest, EngineOverANullDeviceTakesPlays) {
   Engine engine(std::make_unique<NullDevice>());
   Engine::SetCurrent(&engine);
-  WriteWav(std::filesystem::temp_directory_path() / "brevola-null-device.wav", {0.1f, 0.2f}, kRate);
-  auto sound = Sound::Open(std::filesystem::temp_directory_path() / "brevola-null-device.wav");
-  std::filesystem::remove(std::filesystem::temp_directory_path() / "brevola-null-device.wav");
+  const TempFolder temp;
+  WriteWav(temp.Path() / "short.wav", {0.1f, 0.2f}, kRate);
+  auto sound = Sound::Open(temp.Path() / "short.wav");
   ASSERT_NE(sound, nullptr);
   for (int i = 0; i < 2000; ++i) sound->Play();
   EXPECT_EQ(engine.FramesRendered(), 0);
@@ -169,10 +169,9 @@ TEST(EngineCurrentTest, DestroyedEngineIsNoLongerCurrent) {
 }
 
 TEST(EngineCurrentTest, ASoundWithoutAnEngineDoesNothing) {
-  const auto path = std::filesystem::temp_directory_path() / "brevola-no-engine.wav";
-  WriteWav(path, std::vector<float>(441, 0.1f), 44100);
-  auto sound = Sound::Open(path);
-  std::filesystem::remove(path);
+  const TempFolder temp;
+  WriteWav(temp.Path() / "short.wav", std::vector<float>(441, 0.1f), 44100);
+  auto sound = Sound::Open(temp.Path() / "short.wav");
   ASSERT_NE(sound, nullptr);
   EXPECT_NEAR(sound->Frames(), 480, 1);  // made ready for the default rate of 48 kHz
   sound->Play();

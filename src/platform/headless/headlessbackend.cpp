@@ -63,7 +63,7 @@ void HeadlessBackend::RunTimersUntil(double limitUs)
         }
         m_firings.push_back({next, firedAt});
         if (auto it = m_timers.find(next); it != m_timers.end())
-            it->second.schedule.AfterFiring(m_now);
+            it->second.schedule.AfterFiring(firedAt, m_now);
     }
 }
 

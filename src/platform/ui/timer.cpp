@@ -7,6 +7,13 @@
 
 namespace platform {
 
+// A new timer runs at once with its defaults (mode 2, 1000 ms), unless it belongs to a
+// window that has not finished opening.
+Timer::Timer()
+{
+    Update(false);
+}
+
 Timer::~Timer()
 {
     if (!m_running) return;
@@ -43,7 +50,7 @@ void Timer::Reset()
     Update(true);
 }
 
-bool Timer::Running() const
+bool Timer::ShouldRun() const
 {
     if (m_mode == 0 || !m_enabled) return false;
     // A window's timers wait for the window to finish opening.
@@ -59,7 +66,7 @@ void Timer::WindowStateChanged()
 
 void Timer::Update(bool restart)
 {
-    const bool running = Running();
+    const bool running = ShouldRun();
     if (running == m_running && !(running && restart)) return;
     // A timer that starts always starts a fresh countdown.
     const bool restartCountdown = running;
@@ -70,7 +77,7 @@ void Timer::Update(bool restart)
 bool Timer::Fire()
 {
     if (ModalScope::Active()) return false;
-    if (!Running()) return true;
+    if (!m_running) return true;
     const auto keepAlive = weak_from_this().lock();
     if (m_mode == 1) SetMode(0);
     detail::Deliver([this] {

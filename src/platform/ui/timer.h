@@ -12,7 +12,7 @@ namespace platform {
 // Fire() when it is due.
 class Timer : public Control {
 public:
-    Timer() = default;
+    Timer();
     ~Timer() override;
 
     int Mode() const { return m_mode; }
@@ -25,7 +25,8 @@ public:
     // Restarts the countdown of the current period; a timer off stays off.
     void Reset();
 
-    bool Running() const;
+    // Whether the backend should be counting down for it.
+    bool Running() const { return m_running; }
 
     // Backend entry point, when the timer is due. Returns false when a modal box holds it
     // back: the backend fires it again once the box has closed. A timer that is no longer
@@ -38,6 +39,7 @@ protected:
     void WindowStateChanged() override;
 
 private:
+    bool ShouldRun() const;
     void Update(bool restart);
 
     int m_mode = 2;

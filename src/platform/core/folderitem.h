@@ -38,12 +38,12 @@ class FolderItem : public Object {
   // the absolute path; the folder and mode arguments change nothing.
   std::string GetSaveInfo(const FolderItem* relativeTo = nullptr, int mode = 0) const;
 
-  // Type and creator codes: Linux files have none, so setting them does
-  // nothing and reading them gives the empty text.
+  // Type and creator codes belong to the file, not to the reference. Linux
+  // files have none, so setting them does nothing and reading gives "".
   std::string MacType() const { return {}; }
-  void SetMacType(const std::string&) {}
+  void SetMacType(const std::string&) const {}
   std::string MacCreator() const { return {}; }
-  void SetMacCreator(const std::string&) {}
+  void SetMacCreator(const std::string&) const {}
 
  private:
   std::filesystem::path m_path;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core/dictionary.h"
+#include "platform/core/msgbox.h"
+#include "platform/core/variant.h"
+
+namespace platform {
+// Shows a value's kind and text in test failures.
+inline void PrintTo(const Variant& value, std::ostream* out) {
+  *out << "kind " << int(value.Type()) << " \"" << value.StringValue() << '"';
+}
+}  // namespace platform
+
+namespace brevola::test {
+
+// The text before the root element in each dialect.
+inline const std::string kXmldictHead =
+    "<?xml version=\"1.0\"?>\n"
+    "<!DOCTYPE xmldict PUBLIC \"-//Quillory//DTD XMLDICT 1.1//EN\" "
+    "\"http://www.quillory.com/DTDs/XMLDictionary-1.1.dtd\">\n"
+    "<xmldict version=\"1.1\">";
+inline const std::string kXmldictTail = "\n</xmldict>\n";
+inline const std::string kPlistHead =
+    "<?xml version=\"1.0\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n<dict>";
+inline const std::string kPlistTail = "\n</dict>\n</plist>\n";
+
+inline std::shared_ptr<platform::Dictionary> OneEntry(const platform::Variant& key, const platform::Variant& value) {
+  auto dictionary = std::make_shared<platform::Dictionary>();
+  dictionary->SetValue(key, value);
+  return dictionary;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh folder per test, with the user's configuration folder inside it and
+// every message box recorded instead of shown.
+class SettingsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brevola-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    m_root = pattern;
+    m_config = m_root / "config";
+    std::filesystem::create_directory(m_config);
+    ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+    platform::SetMsgBoxSink([this](const std::string& text) { m_messages.push_back(text); });
+  }
+  void TearDown() override {
+    platform::SetMsgBoxSink(nullptr);
+    std::filesystem::remove_all(m_root);
+  }
+
+  std::filesystem::path m_root;
+  std::filesystem::path m_config;
+  std::vector<std::string> m_messages;
+};
+
+}  // namespace brevola::test

@@ -1,0 +1,121 @@
+#include "settings/xmlpreferences.h"
+
+#include "platform/core/msgbox.h"
+#include "platform/core/specialfolder.h"
+#include "platform/core/text.h"
+#include "settings/xmldictionary.h"
+
+namespace brevola {
+
+namespace XMLPreferences {
+std::shared_ptr<platform::Dictionary> prefs;
+std::shared_ptr<platform::FolderItem> prefFile;
+}  // namespace XMLPreferences
+
+using platform::EndOfLine;
+using platform::Variant;
+using XMLPreferences::prefFile;
+using XMLPreferences::prefs;
+
+namespace {
+
+void ShowMessage(const std::string& heading, const std::string& explanation) {
+  platform::MsgBox(heading + EndOfLine() + EndOfLine() + explanation);
+}
+
+std::shared_ptr<platform::FolderItem> SettingsFolder() {
+  const auto applicationData = platform::SpecialFolder::ApplicationData();
+  return applicationData ? applicationData->Child("Brevola") : nullptr;
+}
+
+// The stored value when a getter may return it; nothing otherwise, after the
+// message that says why.
+Variant Stored(const std::string& key, const Variant& defaultValue, bool& usable) {
+  usable = false;
+  if (NotInitialized() || !prefs->HasKey(key) || !RightType(key, defaultValue)) return {};
+  usable = true;
+  return prefs->Value(key);
+}
+
+void Store(const std::string& key, const Variant& value) {
+  if (NotInitialized() || !RightType(key, value)) return;
+  prefs->SetValue(key, value);
+}
+
+}  // namespace
+
+void InitPrefFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  if (const auto folder = SettingsFolder(); folder && !folder->Exists()) folder->CreateAsFolder();
+
+  const auto folder = SettingsFolder();
+  const auto file = folder ? folder->Child(fileName) : nullptr;
+  if (!file) {
+    ShowMessage("Error Creating Preferences File!!!", "The FolderItem was NIL! <InitPrefFile>");
+    return;
+  }
+  prefs = std::make_shared<platform::Dictionary>();
+  prefFile = file;
+  if (file->Exists() && !XMLDictionary::LoadXML(prefs, *file))
+    ShowMessage("Error Parsing the Preference File!!",
+                "The FolderItem used may not be the correct type of file!");
+}
+
+void WritePrefFile() {
+  if (NotInitialized()) return;
+  if (!XMLDictionary::SaveXML(prefs, *prefFile, false))
+    ShowMessage("Error Creating Preferences File!!!",
+                "You must call InitPrefFile to initialize the preferences first!");
+  prefFile->SetMacType("TEXT");
+  prefFile->SetMacCreator("ttxt");
+}
+
+std::string GetPrefString(const std::string& key, const std::string& defaultValue) {
+  bool usable;
+  const Variant value = Stored(key, defaultValue, usable);
+  return usable ? value.StringValue() : defaultValue;
+}
+
+std::int32_t GetPrefInteger(const std::string& key, std::int32_t defaultValue) {
+  bool usable;
+  const Variant value = Stored(key, defaultValue, usable);
+  return usable ? value.Int32Value() : defaultValue;
+}
+
+bool GetPrefBoolean(const std::string& key, bool defaultValue) {
+  bool usable;
+  const Variant value = Stored(key, defaultValue, usable);
+  return usable ? value.BooleanValue() : defaultValue;
+}
+
+std::shared_ptr<platform::Date> GetPrefDate(const std::string& key,
+                                            const std::shared_ptr<platform::Date>& defaultValue) {
+  bool usable;
+  const Variant value = Stored(key, defaultValue, usable);
+  return usable ? value.DateValue() : defaultValue;
+}
+
+void SetPrefString(const std::string& key, const std::string& value) { Store(key, value); }
+void SetPrefInteger(const std::string& key, std::int32_t value) { Store(key, value); }
+void SetPrefBoolean(const std::string& key, bool value) { Store(key, value); }
+void SetPrefDate(const std::string& key, const std::shared_ptr<platform::Date>& value) { Store(key, value); }
+
+bool RightType(const std::string& key, const Variant& value) {
+  if (!prefs->HasKey(key)) return true;
+  if (platform::VarType(prefs->Value(key)) == platform::VarType(value)) return true;
+  ShowMessage("Preferences Error!", "This Key does not match the assigned Type!" + EndOfLine() + "Key: " + key);
+  return false;
+}
+
+bool NotInitialized() {
+  if (prefs && prefFile) return false;
+  ErrorInitMsg();
+  return true;
+}
+
+void ErrorInitMsg() {
+  ShowMessage("Error Creating Preferences File!!!",
+              "You must call InitPrefFile() to initialize the preferences first!");
+}
+
+}  // namespace brevola

@@ -1,0 +1,114 @@
+#include "ptimer.h"
+
+#include <string>
+
+#include "layoutvalues.h"
+#include "platform/core/text.h"
+
+namespace brevola {
+
+namespace {
+
+// A part of the read-out: at least two digits ("05", "59", "100").
+std::string TwoDigits(std::int32_t value)
+{
+    return value < 10 ? "0" + platform::Str(value) : platform::Str(value);
+}
+
+void StyleButton(platform::BevelButton& button, const std::string& caption, int left, int tabIndex)
+{
+    button.SetTextUnit(0);
+    SetBounds(button, left, 75, 60, 22);
+    button.SetTabIndex(tabIndex);
+    button.SetCaption(caption);
+    button.SetButtonType(0);
+    button.SetValue(false);
+    button.SetBevel(0);
+    button.SetCaptionAlign(3);
+    button.SetCaptionPlacement(1);
+    button.SetCaptionDelta(0);
+    button.SetIconAlign(0);
+    button.SetIconDX(0);
+    button.SetIconDY(0);
+    button.SetHasMenu(0);
+    button.SetMenuValue(0);
+    button.SetHasBackColor(false);
+    button.SetTextColor(platform::Color{0x000000});
+    SetPlainStyle(button);
+    button.SetAcceptFocus(false);
+}
+
+}  // namespace
+
+void ptimer::Layout()
+{
+    ApplyToolWindowValues(*this, 250, 117, "Practice Timer", false);
+}
+
+void ptimer::CreateControls()
+{
+    _CreateControls0();
+}
+
+void ptimer::_CreateControls0()
+{
+    ssbutton = std::make_shared<platform::BevelButton>();
+    AddControl("ssbutton", ssbutton);
+    StyleButton(*ssbutton, "Start", 93, 0);
+    ssbutton->Action = [this] { ssbutton_Action(); };
+
+    rbutton = std::make_shared<platform::BevelButton>();
+    AddControl("rbutton", rbutton);
+    StyleButton(*rbutton, "Reset", 167, 1);
+    rbutton->Action = [this] { rbutton_Action(); };
+
+    readout = AddLabel(*this, "readout", 20, 23, 207, 40, 2, "00 : 00 : 00");
+    readout->SetTextSize(24);
+    readout->SetBold(true);
+    readout->SetTextAlign(1);
+
+    sectimer = std::make_shared<platform::Timer>();
+    AddControl("sectimer", sectimer);
+    sectimer->SetMode(0);
+    sectimer->SetPeriod(1000);
+    sectimer->Action = [this] { sectimer_Action(); };
+}
+
+void ptimer::ssbutton_Action()
+{
+    if (ssbutton->Caption() == "Start") {
+        ssbutton->SetCaption("Stop");
+        sectimer->SetMode(2);
+        sectimer->SetEnabled(true);
+    } else {
+        ssbutton->SetCaption("Start");
+        sectimer->SetEnabled(false);
+        sectimer->SetMode(0);
+    }
+}
+
+void ptimer::rbutton_Action()
+{
+    SecondsElapsed = 0;
+    readout->SetText("00 : 00 : 00");
+}
+
+void ptimer::sectimer_Action()
+{
+    SecondsElapsed = SecondsElapsed + 1;
+    const std::int32_t hours = platform::ToInt32(SecondsElapsed / 3600.0);
+    const std::int32_t minutes = platform::ToInt32((SecondsElapsed - hours * 60 * 60) / 60.0);
+    const std::int32_t seconds = SecondsElapsed - hours * 60 * 60 - minutes * 60;
+    readout->SetText(TwoDigits(hours) + " : " + TwoDigits(minutes) + " : " + TwoDigits(seconds));
+}
+
+namespace instance {
+
+std::shared_ptr<brevola::ptimer> ptimer()
+{
+    return platform::Accessor<brevola::ptimer>();
+}
+
+}  // namespace instance
+
+}  // namespace brevola

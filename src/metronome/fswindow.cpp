@@ -14,27 +14,7 @@ constexpr Locks kAllEdges{true, true, true, true};
 void fswindow::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    SetPlacement(0);
-    SetWidth(455);
-    SetHeight(400);
-    SetMinWidth(64);
-    SetMinHeight(64);
-    SetMaxWidth(32000);
-    SetMaxHeight(32000);
-    SetFrame(0);
-    SetComposite(false);
-    SetHasBackColor(false);
-    SetBackColor(kWhite);
-    SetTitle("Brevola (resizeable)");
-    SetVisible(false);
-    SetFullScreen(false);
-    SetMenuBarVisible(true);
-    SetCloseButton(true);
-    SetResizeable(true);
-    SetLiveResize(true);
-    SetMaximizeButton(false);
-    SetMinimizeButton(true);
-    SetMacProcID(0);
+    ApplyLayout(*this, {455, 400, "Brevola (resizeable)", false, true});
 }
 
 void fswindow::CreateControls() { _CreateControls0(); }

@@ -55,27 +55,7 @@ void Button(platform::PushButton& button, const std::string& caption, bool bold,
 void Window1::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    SetPlacement(0);
-    SetWidth(300);
-    SetHeight(609);
-    SetMinWidth(64);
-    SetMinHeight(64);
-    SetMaxWidth(32000);
-    SetMaxHeight(32000);
-    SetFrame(0);
-    SetComposite(false);
-    SetHasBackColor(false);
-    SetBackColor(kWhite);
-    SetTitle("Brevola");
-    SetVisible(true);
-    SetFullScreen(false);
-    SetMenuBarVisible(true);
-    SetCloseButton(true);
-    SetResizeable(false);
-    SetLiveResize(false);
-    SetMaximizeButton(false);
-    SetMinimizeButton(true);
-    SetMacProcID(0);
+    ApplyLayout(*this, {300, 609, "Brevola", true, false});
 }
 
 void Window1::CreateControls() { _CreateControls0(); }

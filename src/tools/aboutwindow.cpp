@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layoutvalues.h"
+#include "settings/xmlpreferences.h"
 
 namespace brevola {
 
@@ -72,9 +73,17 @@ bool aboutWindow::StaticText2_MouseDown(int /*x*/, int /*y*/)
     return false;
 }
 
-void aboutWindow::CheckBox1_Open() {}
+void aboutWindow::CheckBox1_Open()
+{
+    CheckBox1->SetValue(GetPrefBoolean("traditional_bpm", false));
+}
 
-void aboutWindow::CheckBox1_Action() {}
+// Memory only: the main window writes the settings file when it closes, and the tempo
+// slider reads the option at its next change.
+void aboutWindow::CheckBox1_Action()
+{
+    SetPrefBoolean("traditional_bpm", CheckBox1->Value());
+}
 
 namespace instance {
 

@@ -16,7 +16,7 @@ std::shared_ptr<platform::StaticText> AddLine(aboutWindow& window, const std::st
                                               int left, int top, int width, int tabIndex,
                                               const std::string& text, bool bold = false)
 {
-    auto label = AddLabel(window, name, left, top, width, kLineHeight, tabIndex, text);
+    auto label = AddLabel(window, name, {left, top, width, kLineHeight}, tabIndex, text);
     label->SetBold(bold);
     return label;
 }
@@ -25,7 +25,7 @@ std::shared_ptr<platform::StaticText> AddLine(aboutWindow& window, const std::st
 
 void aboutWindow::Layout()
 {
-    ApplyToolWindowValues(*this, 503, 204, "About Brevola", false);
+    ApplyToolLayout(*this, {503, 204, "About Brevola", false, false});
 }
 
 void aboutWindow::CreateControls()
@@ -55,7 +55,7 @@ void aboutWindow::_CreateControls0()
     CheckBox1 = std::make_shared<platform::CheckBox>();
     AddControl("CheckBox1", CheckBox1);
     CheckBox1->SetTextUnit(0);
-    SetBounds(*CheckBox1, 228, 30, 234, kLineHeight);
+    Place(*CheckBox1, {228, 30, 234, kLineHeight}, kTopLeft);
     CheckBox1->SetTabIndex(10);
     CheckBox1->SetCaption("Snap to Traditional BPM Values");
     CheckBox1->SetState(0);

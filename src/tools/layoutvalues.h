@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "metronome/layout.h"
 #include "platform/ui/ui.h"
 
 namespace brevola {
 
-// The window values the three tool windows share: a fixed-size document window with close
-// and minimise boxes, at the platform's default placement.
-void ApplyToolWindowValues(platform::Window& window, int width, int height,
-                           const std::string& title, bool visible);
+// Every control of the tool windows keeps its distance to the window's left and top edges.
+constexpr Locks kTopLeft{true, true, false, false};
 
-// Places a control, locked to the window's left and top edges.
-void SetBounds(platform::RectControl& control, int left, int top, int width, int height);
+// The layout of a tool window: a fixed-size document window whose size still follows live
+// (no effect while it cannot be resized, but it is the window's value).
+void ApplyToolLayout(platform::Window& window, const WindowLayout& layout);
 
 // The font "System" at the default size, neither bold, italic nor underlined; enabled,
 // visible and a tab stop.
@@ -21,7 +21,6 @@ void SetPlainStyle(platform::TextControl& control);
 
 // A left-aligned black single-line label in the plain style, added under its name.
 std::shared_ptr<platform::StaticText> AddLabel(platform::Window& window, const std::string& name,
-                                               int left, int top, int width, int height,
-                                               int tabIndex, const std::string& text);
+                                               Bounds bounds, int tabIndex, const std::string& text);
 
 }  // namespace brevola

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layoutvalues.h"
+#include "metronome/menubar1.h"
 #include "platform/core/text.h"
 
 namespace brevola {
@@ -18,7 +19,7 @@ std::string TwoDigits(std::int32_t value)
 void StyleButton(platform::BevelButton& button, const std::string& caption, int left, int tabIndex)
 {
     button.SetTextUnit(0);
-    SetBounds(button, left, 75, 60, 22);
+    Place(button, {left, 75, 60, 22}, kTopLeft);
     button.SetTabIndex(tabIndex);
     button.SetCaption(caption);
     button.SetButtonType(0);
@@ -42,7 +43,8 @@ void StyleButton(platform::BevelButton& button, const std::string& caption, int 
 
 void ptimer::Layout()
 {
-    ApplyToolWindowValues(*this, 250, 117, "Practice Timer", false);
+    SetMenuBar(instance::MenuBar1());
+    ApplyToolLayout(*this, {250, 117, "Practice Timer", false, false});
 }
 
 void ptimer::CreateControls()
@@ -62,7 +64,7 @@ void ptimer::_CreateControls0()
     StyleButton(*rbutton, "Reset", 167, 1);
     rbutton->Action = [this] { rbutton_Action(); };
 
-    readout = AddLabel(*this, "readout", 20, 23, 207, 40, 2, "00 : 00 : 00");
+    readout = AddLabel(*this, "readout", {20, 23, 207, 40}, 2, "00 : 00 : 00");
     readout->SetTextSize(24);
     readout->SetBold(true);
     readout->SetTextAlign(1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "layoutvalues.h"
+#include "metronome/menubar1.h"
 
 namespace brevola {
 
@@ -15,7 +16,7 @@ std::shared_ptr<platform::PushButton> AddButton(tuningWindow& window, const std:
     auto button = std::make_shared<platform::PushButton>();
     window.AddControl(name, button);
     button->SetTextUnit(0);
-    SetBounds(*button, left, top, width, 26);
+    Place(*button, {left, top, width, 26}, kTopLeft);
     button->SetTabIndex(tabIndex);
     button->SetCaption(caption);
     button->SetDefault(isDefault);
@@ -36,7 +37,8 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 
 void tuningWindow::Layout()
 {
-    ApplyToolWindowValues(*this, 584, 133, "Tuning", true);
+    SetMenuBar(instance::MenuBar1());
+    ApplyToolLayout(*this, {584, 133, "Tuning", true, false});
 }
 
 void tuningWindow::CreateControls()
@@ -71,12 +73,12 @@ void tuningWindow::_CreateControls0()
     PushButton11->Action = [this] { PushButton11_Action(); };
     PushButton12 = AddButton(*this, "PushButton12", 482, 14, 62, 12, "Play E5", false);
     PushButton12->Action = [this] { PushButton12_Action(); };
-    StaticText1 = AddLabel(*this, "StaticText1", 20, 52, 100, 20, 13, "6-String Guitar");
+    StaticText1 = AddLabel(*this, "StaticText1", {20, 52, 100, 20}, 13, "6-String Guitar");
     PushButton13 = AddButton(*this, "PushButton13", 206, 14, 62, 15, "Play G3", true);
     PushButton13->Action = [this] { PushButton13_Action(); };
     PushButton4 = AddButton(*this, "PushButton4", 132, 14, 62, 4, "Play C3", true);
     PushButton4->Action = [this] { PushButton4_Action(); };
-    StaticText3 = AddLabel(*this, "StaticText3", 20, 17, 100, 20, 16, "Violin + Viola");
+    StaticText3 = AddLabel(*this, "StaticText3", {20, 17, 100, 20}, 16, "Violin + Viola");
 }
 
 void tuningWindow::Event_Open() {}

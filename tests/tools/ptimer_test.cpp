@@ -3,6 +3,7 @@
 #include <string>
 
 #include "toolstest.h"
+#include "metronome/menubar1.h"
 #include "tools/ptimer.h"
 
 namespace brevola::test {
@@ -32,6 +33,7 @@ TEST_F(PtimerTest, CreatedHiddenStoppedAtZero)
     EXPECT_FALSE(window->Visible());
     EXPECT_FALSE(backend.Click(*window->ssbutton)) << "a hidden window takes no clicks";
     EXPECT_EQ(window->Title(), "Practice Timer");
+    EXPECT_EQ(window->MenuBar(), instance::MenuBar1()) << "the one shared menu bar";
     EXPECT_EQ(window->Width(), 250);
     EXPECT_EQ(window->Height(), 117);
     EXPECT_FALSE(window->Resizeable());

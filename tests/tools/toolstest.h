@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "metronome/menubar1.h"
 #include "platform/headless/headlessbackend.h"
 #include "settings/xmlpreferences.h"
 
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        instance::ResetMenuBar1();
         XMLPreferences::prefs.reset();
         XMLPreferences::prefFile.reset();
         std::filesystem::remove_all(m_root);

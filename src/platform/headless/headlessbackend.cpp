@@ -1,8 +1,12 @@
 #include "headlessbackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <set>
+
+#include "platform/audio/engine.h"
+#include "platform/audio/offlinedevice.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/bevelbutton.h"
@@ -16,16 +20,60 @@
 
 namespace platform::headless {
 
-HeadlessBackend::HeadlessBackend() : m_previous(CurrentBackend())
+namespace {
+constexpr int kSampleRate = 48000;
+// Rendered in pieces, so a long Advance needs no long buffer.
+constexpr std::int64_t kMostFramesPerRender = kSampleRate;
+}  // namespace
+
+// The offline device, stamping each play with the virtual time it was asked at.
+class HeadlessBackend::RecordingDevice : public audio::OfflineDevice {
+public:
+    explicit RecordingDevice(const double& now) : OfflineDevice(kSampleRate), m_now(now) {}
+    void Observe(const audio::AudioEvent& event) override { records.push_back({m_now, event}); }
+
+    std::vector<AudioRecord> records;
+
+private:
+    const double& m_now;
+};
+
+HeadlessBackend::HeadlessBackend()
+    : m_previous(CurrentBackend()), m_previousEngine(audio::Engine::Current())
 {
+    auto device = std::make_unique<RecordingDevice>(m_now);
+    m_device = device.get();
+    m_engine = std::make_unique<audio::Engine>(std::move(device));
+    audio::Engine::SetCurrent(m_engine.get());
     SetBackend(this);
 }
 
 HeadlessBackend::~HeadlessBackend()
 {
+    // Windows go first: their note players end their notes on this engine.
     WindowRegistry::Clear();
     Application::Reset();
     SetBackend(m_previous);
+    audio::Engine::SetCurrent(m_previousEngine);
+}
+
+const std::vector<HeadlessBackend::AudioRecord>& HeadlessBackend::AudioEvents() const
+{
+    return m_device->records;
+}
+
+void HeadlessBackend::ClearAudioEvents()
+{
+    m_device->records.clear();
+}
+
+void HeadlessBackend::RenderAudio()
+{
+    const auto target = static_cast<std::int64_t>(
+        std::floor((m_now - kStartMicroseconds) * kSampleRate / 1'000'000.0));
+    for (auto left = target - m_engine->FramesRendered(); left > 0;
+         left = target - m_engine->FramesRendered())
+        m_device->Render(std::min(left, kMostFramesPerRender));
 }
 
 void HeadlessBackend::Advance(double ms)
@@ -33,6 +81,7 @@ void HeadlessBackend::Advance(double ms)
     const double target = m_now + ms * 1000.0;
     RunTimersUntil(target);
     m_now = std::max(m_now, target);
+    RenderAudio();
 }
 
 void HeadlessBackend::RunTimersUntil(double limitUs)
@@ -55,6 +104,7 @@ void HeadlessBackend::RunTimersUntil(double limitUs)
         }
         if (!next) return;
         m_now = std::max(m_now, nextDue);
+        RenderAudio();
         const auto keepAlive = next->weak_from_this().lock();
         const double firedAt = m_now;
         if (!next->Fire()) {

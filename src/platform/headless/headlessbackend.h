@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/audio/iaudiodevice.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/timerschedule.h"
 
@@ -17,13 +19,20 @@ class Slider;
 class StaticText;
 }  // namespace platform
 
+namespace platform::audio {
+class Engine;
+class OfflineDevice;
+}  // namespace platform::audio
+
 namespace platform::headless {
 
 // A backend without widgets for tests: a simulated event loop on a virtual clock. Timers fire
 // only inside Advance, each at its exact due time (Microseconds() inside a handler reads that
 // time); message boxes, opened URLs, exceptions and the quit code are recorded. Constructing
 // one installs it as the current backend; destroying it restores the previous one, closes
-// nothing and clears the window registry and the application. One thread, no sleeping.
+// nothing and clears the window registry and the application. An offline audio engine is
+// installed as the current one, rendered in step with virtual time, and every Sound play and
+// note is recorded with its virtual time. One thread, no sleeping.
 class HeadlessBackend : public Backend {
 public:
     // Virtual time starts here, not at 0, so code that treats 0 as "never" is tested honestly.
@@ -51,6 +60,15 @@ public:
         double timeUs;
     };
     const std::vector<Firing>& Firings() const { return m_firings; }
+
+    // Every Sound play and NotePlayer note, with the virtual time it was asked at.
+    struct AudioRecord {
+        double timeUs;
+        audio::AudioEvent event;
+    };
+    const std::vector<AudioRecord>& AudioEvents() const;
+    void ClearAudioEvents();
+    audio::Engine& AudioEngine() { return *m_engine; }
 
     // The next message box stays open for ms of virtual time, as if the user took that long;
     // whileOpen runs when the box is half way through (a test may try to click meanwhile).
@@ -101,8 +119,15 @@ private:
     // Fires, in time order, every timer due up to limitUs (those a modal box holds back
     // stay due).
     void RunTimersUntil(double limitUs);
+    // Renders the audio stream up to the current virtual time.
+    void RenderAudio();
+
+    class RecordingDevice;
 
     Backend* m_previous;
+    audio::Engine* m_previousEngine;
+    RecordingDevice* m_device;  // owned by m_engine
+    std::unique_ptr<audio::Engine> m_engine;
     double m_now = kStartMicroseconds;
     std::map<Timer*, Scheduled> m_timers;
     long long m_nextOrder = 0;

@@ -1,9 +1,14 @@
 #include "noteplayer.h"
 
+#include "platform/audio/synth.h"
+
 namespace platform {
 
-// The sound of the notes comes from the audio layer's synthesizer.
-struct NotePlayer::Voice {};
+// The synthesizer is made at the first note: loading the SoundFont is the slow part, and a
+// window that never plays should not pay for it.
+struct NotePlayer::Voice {
+    std::unique_ptr<audio::Synth> synth;
+};
 
 NotePlayer::NotePlayer() : m_voice(std::make_unique<Voice>()) {}
 
@@ -12,8 +17,16 @@ NotePlayer::~NotePlayer() = default;
 void NotePlayer::SetInstrument(int program)
 {
     Assign(m_instrument, program, Property::Instrument);
+    if (m_voice->synth) m_voice->synth->SetInstrument(program);
 }
 
-void NotePlayer::PlayNote(int /*note*/, int /*velocity*/) {}
+void NotePlayer::PlayNote(int note, int velocity)
+{
+    if (!m_voice->synth) {
+        m_voice->synth = std::make_unique<audio::Synth>();
+        m_voice->synth->SetInstrument(m_instrument);
+    }
+    m_voice->synth->PlayNote(note, velocity);
+}
 
 }  // namespace platform

@@ -18,6 +18,8 @@ Timer::~Timer()
 {
     if (!m_running) return;
     m_running = false;
+    // Off for good: Running() must not ask an owner that may be half destroyed already.
+    m_mode = 0;
     if (auto* backend = CurrentBackend()) backend->TimerChanged(*this, false);
 }
 

@@ -1,0 +1,291 @@
+#include "qtbackend.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <iostream>
+
+#include "controlview.h"
+#include "keyrouter.h"
+#include "platform/ui/application.h"
+#include "platform/ui/containercontrol.h"
+#include "platform/ui/menuitem.h"
+#include "platform/ui/rectcontrol.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/window.h"
+#include "platform/ui/windowregistry.h"
+#include "timerdriver.h"
+#include "windowview.h"
+
+namespace platform::qt {
+
+namespace {
+
+// Where the first window of default placement puts its content, and how far each further
+// one is set off from it.
+constexpr int kDefaultMargin = 40;
+constexpr int kDefaultStagger = 30;
+
+std::weak_ptr<Window> Registered(const Window& window)
+{
+    for (const auto& w : WindowRegistry::Windows())
+        if (w.get() == &window) return w;
+    return {};
+}
+
+}  // namespace
+
+QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
+{
+    if (!QApplication::instance()) m_ownApp = std::make_unique<QApplication>(argc, argv);
+    // The program decides when it ends (closing the main window quits), not Qt.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_clock.start();
+    // A reading is never 0.0, which callers may take for "never".
+    m_clockOriginUs = static_cast<double>(m_clock.msecsSinceReference()) * 1000.0 + 1.0;
+    m_timers = std::make_unique<TimerDriver>([this] { return Microseconds(); });
+    m_keys = std::make_unique<KeyRouter>();
+    qApp->installEventFilter(m_keys.get());
+    SetBackend(this);
+}
+
+QtBackend::~QtBackend()
+{
+    qApp->removeEventFilter(m_keys.get());
+    for (auto& [window, view] : m_windows) delete view;
+    m_windows.clear();
+    m_barWindow = nullptr;
+    // The model goes while this backend is still installed, so its goodbyes find us.
+    WindowRegistry::Clear();
+    Application::Reset();
+    m_controls.clear();
+    SetBackend(m_previous);
+    m_timers.reset();
+}
+
+int QtBackend::Run()
+{
+    return Application::Run();
+}
+
+WindowView* QtBackend::ViewOf(const Window& window) const
+{
+    const auto it = m_windows.find(&window);
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+ControlView* QtBackend::ControlViewOf(const Control& control) const
+{
+    const auto it = m_controls.find(&control);
+    return it == m_controls.end() ? nullptr : it->second.get();
+}
+
+QWidget* QtBackend::TopLevelOf(const Window& window) const
+{
+    return ViewOf(window);
+}
+
+QWidget* QtBackend::ContentOf(const Window& window) const
+{
+    const WindowView* view = ViewOf(window);
+    return view ? view->Content() : nullptr;
+}
+
+QWidget* QtBackend::WidgetOf(const Control& control) const
+{
+    const ControlView* view = ControlViewOf(control);
+    return view ? view->Widget() : nullptr;
+}
+
+QMenuBar* QtBackend::MenuBarOf(const Window& window) const
+{
+    const WindowView* view = ViewOf(window);
+    return view ? view->DrawnMenuBar() : nullptr;
+}
+
+void QtBackend::WindowCreated(Window& window)
+{
+    auto* view = new WindowView(window, Registered(window));
+    m_windows[&window] = view;
+    view->ApplyAll();
+}
+
+void QtBackend::WindowOpened(Window& window)
+{
+    if (window.Visible()) WindowShown(window);
+}
+
+void QtBackend::WindowShown(Window& window)
+{
+    WindowView* view = ViewOf(window);
+    if (!view || !window.IsOpen()) return;
+    PlaceByDefault(*view);
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
+void QtBackend::PlaceByDefault(WindowView& view)
+{
+    if (view.Positioned()) return;
+    Window* window = view.Model();
+    if (!window) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    const int offset = kDefaultMargin + kDefaultStagger * m_placedWindows++;
+    const int bar = view.DrawsMenuBar() && view.DrawnMenuBar()
+                        ? view.DrawnMenuBar()->sizeHint().height()
+                        : 0;
+    // The model learns where the window is, as it would after a move by the user.
+    window->UserMove(origin.x() + offset, origin.y() + offset + bar);
+    view.MarkPositioned();
+}
+
+void QtBackend::WindowClosed(Window& window)
+{
+    WindowView* view = ViewOf(window);
+    if (!view) return;
+    if (m_barWindow == view) m_barWindow = nullptr;
+    m_windows.erase(&window);
+    view->Dismiss();
+}
+
+void QtBackend::WindowChanged(Window& window, Property property)
+{
+    WindowView* view = ViewOf(window);
+    if (!view) return;
+    switch (property) {
+    case Property::MenuBar:
+        ChooseBarWindow(*view);
+        view->RebuildMenus();
+        break;
+    case Property::Visible:
+        if (!window.Visible())
+            view->hide();
+        else
+            WindowShown(window);
+        break;
+    default:
+        view->Apply(property);
+        break;
+    }
+}
+
+void QtBackend::ChooseBarWindow(WindowView& view)
+{
+    const Window* window = view.Model();
+    const bool hasBar = window && window->MenuBar();
+    if (m_barWindow == &view && !hasBar) m_barWindow = nullptr;
+    if (!m_barWindow && hasBar) m_barWindow = &view;
+    view.SetDrawsMenuBar(m_barWindow == &view);
+}
+
+void QtBackend::ControlCreated(Control& control)
+{
+    auto* rect = dynamic_cast<RectControl*>(&control);
+    if (!rect) return;
+    QWidget* parent = nullptr;
+    if (const RectControl* on = rect->Parent())
+        parent = WidgetOf(*on);
+    else if (auto* container = dynamic_cast<ContainerControl*>(control.Owner()))
+        parent = WidgetOf(*container);
+    else if (auto* window = dynamic_cast<Window*>(control.Owner()))
+        parent = ContentOf(*window);
+    if (!parent) return;
+    m_controls[&control] = std::make_unique<ControlView>(*rect, parent);
+}
+
+void QtBackend::ControlChanged(Control& control, Property property)
+{
+    ControlView* view = ControlViewOf(control);
+    if (!view) return;
+    if (property == Property::Parent) {
+        const RectControl* on = view->Model().Parent();
+        QWidget* parent = nullptr;
+        if (on)
+            parent = WidgetOf(*on);
+        else if (auto* container = dynamic_cast<ContainerControl*>(control.Owner()))
+            parent = WidgetOf(*container);
+        else if (auto* window = dynamic_cast<Window*>(control.Owner()))
+            parent = ContentOf(*window);
+        if (parent) view->SetParentWidget(parent);
+        return;
+    }
+    view->Apply(property);
+    // Controls lying on this one are placed relative to it.
+    if (property == Property::Left || property == Property::Top)
+        for (auto& [other, otherView] : m_controls)
+            if (otherView->Model().Parent() == &control) otherView->Apply(property);
+}
+
+void QtBackend::ControlDestroyed(Control& control)
+{
+    m_controls.erase(&control);
+}
+
+void QtBackend::TimerChanged(Timer& timer, bool restartCountdown)
+{
+    m_timers->Changed(timer, restartCountdown);
+}
+
+void QtBackend::MenuChanged(MenuItem& item)
+{
+    const MenuItem* root = &item;
+    while (root->Parent()) root = root->Parent();
+    for (auto& [window, view] : m_windows) {
+        if (!view->CarriesMenu(*root)) continue;
+        if (!view->UpdateMenuItem(item)) view->ScheduleRebuild();
+    }
+}
+
+double QtBackend::Microseconds()
+{
+    return m_clockOriginUs + static_cast<double>(m_clock.nsecsElapsed()) / 1000.0;
+}
+
+void QtBackend::MsgBox(const std::string& text)
+{
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    if (m_boxHook) QTimer::singleShot(0, &box, [this, &box] { m_boxHook(box); });
+    box.exec();
+    // The gate is still closed until the caller's scope ends: release the held timers from
+    // the loop, after it.
+    QTimer::singleShot(0, qApp, [this] { m_timers->ReleaseHeld(); });
+}
+
+void QtBackend::ShowURL(const std::string& url)
+{
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+        std::cerr << "Could not open " << url << " in a browser\n";
+}
+
+void QtBackend::ReportException(const std::string& what)
+{
+    std::cerr << "Unhandled exception in a handler: " << what << '\n';
+}
+
+int QtBackend::Run(const std::function<void()>& start)
+{
+    if (m_quitCode) return *m_quitCode;
+    QTimer::singleShot(0, qApp, [start] { start(); });
+    m_running = true;
+    const int code = QApplication::exec();
+    m_running = false;
+    return m_quitCode.value_or(code);
+}
+
+void QtBackend::Quit(int code)
+{
+    if (!m_quitCode) m_quitCode = code;
+    if (m_running) QCoreApplication::exit(*m_quitCode);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/backend.h"
+
+class QApplication;
+class QMenuBar;
+class QMessageBox;
+class QWidget;
+
+namespace platform::qt {
+
+class ControlView;
+class KeyRouter;
+class TimerDriver;
+class WindowView;
+
+// The backend of the real program, on Qt 6 Widgets: a top-level widget per window, a widget
+// per control at the model's pixel positions, the Qt event loop, a precise timer per Timer,
+// QMessageBox for message boxes. Constructing one creates the QApplication (or uses the one
+// that exists) and installs the backend; destroying it removes the widgets and restores the
+// previous backend. Event loop thread only.
+class QtBackend : public Backend {
+public:
+    QtBackend(int& argc, char** argv);
+    ~QtBackend() override;
+    QtBackend(const QtBackend&) = delete;
+    QtBackend& operator=(const QtBackend&) = delete;
+
+    // Raises the application's Open on the loop, then runs the loop until Quit; returns the
+    // exit code given to Quit.
+    int Run();
+
+    // For tests: called once the message box is on screen, inside its modal loop, so a test
+    // can close it (it must, or the box waits for a user).
+    void SetMessageBoxHook(std::function<void(QMessageBox&)> hook) { m_boxHook = std::move(hook); }
+
+    // The widgets that show the model, nullptr when there are none (for tests and tools).
+    QWidget* TopLevelOf(const Window& window) const;
+    QWidget* ContentOf(const Window& window) const;
+    QWidget* WidgetOf(const Control& control) const;
+    // The bar the window draws, nullptr when it draws none.
+    QMenuBar* MenuBarOf(const Window& window) const;
+
+    // Backend.
+    void WindowCreated(Window& window) override;
+    void WindowOpened(Window& window) override;
+    void WindowShown(Window& window) override;
+    void WindowClosed(Window& window) override;
+    void WindowChanged(Window& window, Property property) override;
+    void ControlCreated(Control& control) override;
+    void ControlChanged(Control& control, Property property) override;
+    void ControlDestroyed(Control& control) override;
+    void TimerChanged(Timer& timer, bool restartCountdown) override;
+    void MenuChanged(MenuItem& item) override;
+    double Microseconds() override;
+    void MsgBox(const std::string& text) override;
+    void ShowURL(const std::string& url) override;
+    void ReportException(const std::string& what) override;
+    int Run(const std::function<void()>& start) override;
+    void Quit(int code) override;
+
+private:
+    friend class WindowView;
+
+    WindowView* ViewOf(const Window& window) const;
+    ControlView* ControlViewOf(const Control& control) const;
+    // The window that draws the menu bar: the first one given a bar while none draws one.
+    void ChooseBarWindow(WindowView& view);
+    // Where a window of default placement appears: staggered from the first one.
+    void PlaceByDefault(WindowView& view);
+
+    std::unique_ptr<QApplication> m_ownApp;
+    Backend* m_previous;
+    QElapsedTimer m_clock;
+    double m_clockOriginUs = 0;
+    std::unique_ptr<TimerDriver> m_timers;
+    std::unique_ptr<KeyRouter> m_keys;
+    std::map<const Window*, WindowView*> m_windows;
+    std::map<const Control*, std::unique_ptr<ControlView>> m_controls;
+    WindowView* m_barWindow = nullptr;
+    int m_placedWindows = 0;
+    std::function<void(QMessageBox&)> m_boxHook;
+    std::optional<int> m_quitCode;
+    bool m_running = false;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,538 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/core/msgbox.h"
+#include "platform/qt/bevelbuttonwidget.h"
+#include "platform/qt/labelwidget.h"
+#include "platform/qt/qtbackend.h"
+#include "platform/qt/rectanglewidget.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using platform::Accessor;
+
+// The menu bar every test window carries: two items share Cmd+A, as in the program.
+std::shared_ptr<platform::MenuBar> g_bar;
+
+std::shared_ptr<platform::MenuItem> Item(const std::string& name, const std::string& text,
+                                         const std::string& shortcut)
+{
+    auto item = std::make_shared<platform::MenuItem>(text);
+    item->SetName(name);
+    item->SetKeyboardShortcut(shortcut);
+    return item;
+}
+
+std::shared_ptr<platform::MenuBar> BuildBar()
+{
+    auto bar = std::make_shared<platform::MenuBar>();
+    auto file = Item("FileMenu", "&File", "");
+    file->Append(Item("AboutItem", "About", "Cmd+A"));
+    auto quit = std::make_shared<platform::QuitMenuItem>("&Quit");
+    quit->SetName("FileQuit");
+    quit->SetKeyboardShortcut("Cmd+Q");
+    file->Append(quit);
+    auto edit = Item("EditMenu", "&Edit", "");
+    edit->Append(Item("EditSelectAll", "Select &All", "Cmd+A"));
+    auto view = Item("ViewMenu", "View", "");
+    view->Append(Item("vtool", "Show Tool", "Cmd+T"));
+    view->Append(Item("vcheck", "Show All", ""));
+    bar->Append(file);
+    bar->Append(edit);
+    bar->Append(view);
+    return bar;
+}
+
+std::vector<std::string> g_closed;
+
+// The first window: one control of each kind, with every event it raises counted.
+class MainWindow : public platform::Window {
+public:
+    std::shared_ptr<platform::PushButton> Button;
+    std::shared_ptr<platform::BevelButton> Toggle;
+    std::shared_ptr<platform::Rectangle> Panel;
+    std::shared_ptr<platform::StaticText> Number;
+    std::shared_ptr<platform::ProgressBar> Bar;
+    std::shared_ptr<platform::Slider> Knob;
+    std::shared_ptr<platform::CheckBox> Box;
+    std::shared_ptr<platform::Timer> Tick;
+
+    std::vector<std::string> keys;
+    int clicks = 0;
+    std::vector<bool> toggleValues;
+    std::vector<int> knobValues;
+    std::vector<std::string> mouse;
+    int boxActions = 0;
+    int ticks = 0;
+
+    void Layout() override
+    {
+        SetMenuBar(g_bar);
+        SetTitle("Main");
+        SetWidth(300);
+        SetHeight(400);
+        SetResizeable(false);
+    }
+
+    void CreateControls() override
+    {
+        Button = Add<platform::PushButton>("Button", 100, 257, 98, 31);
+        Button->SetCaption("Start");
+        Button->SetTextSize(16);
+        Button->Action = [this] { ++clicks; };
+
+        Toggle = Add<platform::BevelButton>("Toggle", 248, 218, 32, 14);
+        Toggle->SetCaption("0");
+        Toggle->SetTextSize(10);
+        Toggle->SetTextUnit(1);
+        Toggle->SetButtonType(1);
+        Toggle->Action = [this] { toggleValues.push_back(Toggle->Value()); };
+
+        Panel = Add<platform::Rectangle>("Panel", 19, 14, 261, 201);
+        Panel->SetFillColor(platform::Color{0x000000});
+
+        Number = Add<platform::StaticText>("Number", 19, 14, 261, 201);
+        Number->SetParent(Panel.get());
+        Number->SetText("0");
+        Number->SetTextSize(164);
+        Number->SetBold(true);
+        Number->SetTextAlign(1);
+        Number->SetTextColor(platform::Color{0xFFFFFF});
+        Number->MouseDown = [this](int x, int y) {
+            mouse.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+            return true;
+        };
+        Number->MouseUp = [this](int x, int y) {
+            mouse.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+        };
+
+        Bar = Add<platform::ProgressBar>("Bar", 19, 218, 222, 14);
+        Bar->SetMaximum(4);
+        Bar->SetValue(2);
+
+        Knob = Add<platform::Slider>("Knob", 19, 360, 261, 33);
+        Knob->SetMinimum(1);
+        Knob->SetMaximum(240);
+        Knob->SetValue(60);
+        Knob->SetLiveScroll(true);
+        Knob->SetLockRight(true);
+        Knob->ValueChanged = [this] { knobValues.push_back(Knob->Value()); };
+
+        Box = Add<platform::CheckBox>("Box", 19, 300, 234, 20);
+        Box->SetCaption("Snap");
+        Box->Action = [this] { ++boxActions; };
+
+        Tick = std::make_shared<platform::Timer>();
+        Tick->SetMode(0);
+        Tick->SetPeriod(20);
+        AddControl("Tick", Tick);
+        Tick->Action = [this] { ++ticks; };
+    }
+
+    bool Event_KeyDown(const std::string& key) override
+    {
+        keys.push_back(key);
+        return false;
+    }
+    void Event_Close() override { g_closed.push_back("main"); }
+
+private:
+    template <class C>
+    std::shared_ptr<C> Add(const std::string& name, int left, int top, int width, int height)
+    {
+        auto control = std::make_shared<C>();
+        AddControl(name, control);
+        control->SetLeft(left);
+        control->SetTop(top);
+        control->SetWidth(width);
+        control->SetHeight(height);
+        return control;
+    }
+};
+
+// A second window carrying the same bar, hidden until shown.
+class ToolWindow : public platform::Window {
+public:
+    void Layout() override
+    {
+        SetMenuBar(g_bar);
+        SetTitle("Tool");
+        SetWidth(250);
+        SetHeight(117);
+        SetResizeable(false);
+        SetVisible(false);
+    }
+    void Event_Close() override { g_closed.push_back("tool"); }
+};
+
+// A resizable window without a bar.
+class ViewWindow : public platform::Window {
+public:
+    std::shared_ptr<platform::Rectangle> Panel;
+    std::shared_ptr<platform::ProgressBar> Bar;
+
+    void Layout() override
+    {
+        SetWidth(455);
+        SetHeight(400);
+        SetResizeable(true);
+    }
+    void CreateControls() override
+    {
+        Panel = std::make_shared<platform::Rectangle>();
+        AddControl("Panel", Panel);
+        Panel->SetLeft(13);
+        Panel->SetTop(14);
+        Panel->SetWidth(429);
+        Panel->SetHeight(347);
+        Panel->SetLockRight(true);
+        Panel->SetLockBottom(true);
+        Bar = std::make_shared<platform::ProgressBar>();
+        AddControl("Bar", Bar);
+        Bar->SetLeft(13);
+        Bar->SetTop(366);
+        Bar->SetWidth(429);
+        Bar->SetHeight(14);
+        Bar->SetLockTop(false);
+        Bar->SetLockRight(true);
+        Bar->SetLockBottom(true);
+    }
+};
+
+class QtBackendTest : public ::testing::Test {
+protected:
+    QtBackendTest() : backend(argc, argv)
+    {
+        g_bar = BuildBar();
+        g_closed.clear();
+        app = std::make_shared<platform::Application>();
+        app->SetMenuBar(g_bar);
+        for (const char* name : {"AboutItem", "EditSelectAll", "vtool"})
+            app->AddMenuHandler(name, [this, name] {
+                chosen.push_back(name);
+                return true;
+            });
+        platform::Application::Register(app);
+    }
+    ~QtBackendTest() override { g_bar.reset(); }
+
+    // The window on screen and active, as the user would have it.
+    QWidget* Front(const platform::Window& window)
+    {
+        QWidget* top = backend.TopLevelOf(window);
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+        return top;
+    }
+
+    QAction* BarAction(QMenuBar* bar, const QString& text)
+    {
+        for (QAction* menu : bar->actions())
+            for (QAction* action : menu->menu()->actions())
+                if (action->text() == text) return action;
+        return nullptr;
+    }
+
+    static inline int argc = 1;
+    static inline char arg0[] = "platform_qt_tests";
+    static inline char* argv[] = {arg0, nullptr};
+
+    platform::qt::QtBackend backend;
+    std::shared_ptr<platform::Application> app;
+    std::vector<std::string> chosen;
+};
+
+TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
+{
+    const auto main = Accessor<MainWindow>();
+    QWidget* content = backend.ContentOf(*main);
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*main)));
+
+    // GIVEN the model's controls, THEN each has a widget of its kind at its rectangle.
+    struct Case {
+        platform::RectControl* control;
+        const char* qtClass;
+    };
+    const Case cases[] = {
+        {main->Button.get(), "QPushButton"}, {main->Toggle.get(), "QAbstractButton"},
+        {main->Panel.get(), "QWidget"},      {main->Bar.get(), "QProgressBar"},
+        {main->Knob.get(), "QSlider"},       {main->Box.get(), "QCheckBox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->Name());
+        QWidget* widget = backend.WidgetOf(*c.control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(c.qtClass));
+        EXPECT_EQ(widget->parentWidget(), content);
+        EXPECT_EQ(widget->geometry(), QRect(c.control->Left(), c.control->Top(),
+                                            c.control->Width(), c.control->Height()));
+        EXPECT_TRUE(widget->isVisible());
+    }
+    EXPECT_NE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)), nullptr);
+    EXPECT_NE(dynamic_cast<platform::qt::RectangleWidget*>(backend.WidgetOf(*main->Panel)), nullptr);
+
+    // The number lies on the panel, covering it.
+    QWidget* number = backend.WidgetOf(*main->Number);
+    EXPECT_EQ(number->parentWidget(), backend.WidgetOf(*main->Panel));
+    EXPECT_EQ(number->geometry(), QRect(0, 0, 261, 201));
+    // Text sizes are pixels; "System" is the application's font.
+    EXPECT_EQ(number->font().pixelSize(), 164);
+    EXPECT_TRUE(number->font().bold());
+    EXPECT_EQ(number->font().family(), QApplication::font().family());
+    EXPECT_EQ(backend.WidgetOf(*main->Toggle)->font().pixelSize(), 10);
+    EXPECT_EQ(number->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(static_cast<QLabel*>(number)->text(), "0");
+    EXPECT_EQ(static_cast<QPushButton*>(backend.WidgetOf(*main->Button))->text(), "Start");
+
+    auto* bar = static_cast<QProgressBar*>(backend.WidgetOf(*main->Bar));
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(bar->value(), 2);
+    auto* knob = static_cast<QSlider*>(backend.WidgetOf(*main->Knob));
+    EXPECT_EQ(knob->minimum(), 1);
+    EXPECT_EQ(knob->maximum(), 240);
+    EXPECT_EQ(knob->value(), 60);
+
+    // Changes in the model reach the widgets.
+    main->Number->SetText("3");
+    main->Bar->SetValue(9);  // past the maximum: drawn full
+    main->Knob->SetValue(500);
+    EXPECT_EQ(static_cast<QLabel*>(number)->text(), "3");
+    EXPECT_EQ(bar->value(), 4);
+    EXPECT_EQ(knob->value(), 240);
+
+    // Timers have no widget.
+    EXPECT_EQ(backend.WidgetOf(*main->Tick), nullptr);
+}
+
+TEST_F(QtBackendTest, ContentAreaIsTheModelsGeometryAndTheBarLiesAboveIt)
+{
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    tool->Show();
+    tool->SetTop(main->Top());
+    tool->SetLeft(main->Left() + main->Width());
+
+    for (platform::Window* window : {static_cast<platform::Window*>(main.get()),
+                                     static_cast<platform::Window*>(tool.get())}) {
+        SCOPED_TRACE(window->Title());
+        QWidget* content = backend.ContentOf(*window);
+        EXPECT_EQ(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()),
+                  QRect(window->Left(), window->Top(), window->Width(), window->Height()));
+    }
+    // Only the first window draws the bar, and it is taller by it; the tool window stays
+    // as small as its layout.
+    QMenuBar* drawn = backend.MenuBarOf(*main);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->isVisible());
+    EXPECT_EQ(drawn->actions().size(), 3);
+    EXPECT_EQ(backend.TopLevelOf(*main)->height(), main->Height() + drawn->height());
+    EXPECT_EQ(backend.MenuBarOf(*tool), nullptr);
+    EXPECT_EQ(backend.TopLevelOf(*tool)->height(), tool->Height());
+    EXPECT_TRUE(backend.TopLevelOf(*tool)->findChildren<QMenuBar*>().isEmpty());
+
+    // Fixed-size windows cannot be resized by the user.
+    EXPECT_EQ(backend.TopLevelOf(*tool)->minimumSize(), backend.TopLevelOf(*tool)->maximumSize());
+}
+
+TEST_F(QtBackendTest, ClicksReachTheHandlers)
+{
+    const auto main = Accessor<MainWindow>();
+    Front(*main);
+
+    QTest::mouseClick(backend.WidgetOf(*main->Button), Qt::LeftButton);
+    EXPECT_EQ(main->clicks, 1);
+
+    // A toggle flips its value before its action, and shows it.
+    QTest::mouseClick(backend.WidgetOf(*main->Toggle), Qt::LeftButton);
+    QTest::mouseClick(backend.WidgetOf(*main->Toggle), Qt::LeftButton);
+    EXPECT_EQ(main->toggleValues, (std::vector<bool>{true, false}));
+
+    auto* box = static_cast<QCheckBox*>(backend.WidgetOf(*main->Box));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    EXPECT_TRUE(main->Box->Value());
+    EXPECT_EQ(main->boxActions, 1);
+    EXPECT_TRUE(box->isChecked());
+
+    // A press anywhere on the panel is a press on the number lying on it.
+    QTest::mouseClick(backend.WidgetOf(*main->Number), Qt::LeftButton, {}, QPoint(250, 190));
+    EXPECT_EQ(main->mouse, (std::vector<std::string>{"down 250,190", "up 250,190"}));
+}
+
+TEST_F(QtBackendTest, KeysReachKeyDownOnceWhicheverControlWasClickedLast)
+{
+    const auto main = Accessor<MainWindow>();
+    QWidget* top = Front(*main);
+    auto* button = static_cast<QPushButton*>(backend.WidgetOf(*main->Button));
+    QWidget* knob = backend.WidgetOf(*main->Knob);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top, Qt::Key_Space);
+    // Even a button that holds the focus is not pressed by the space bar as well.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    knob->setFocus();
+    QTest::keyClick(knob, Qt::Key_N);
+    QTest::keyClick(top, Qt::Key_X);
+
+    EXPECT_EQ(main->keys, (std::vector<std::string>{" ", " ", "n", "x"}));
+    EXPECT_EQ(main->clicks, 1);
+    // A key with Ctrl is a menu shortcut, not a key for the window.
+    QTest::keyClick(top, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(main->keys.size(), 4u);
+}
+
+TEST_F(QtBackendTest, SliderDragRaisesValueChangedWhileMoving)
+{
+    const auto main = Accessor<MainWindow>();
+    Front(*main);
+    auto* knob = static_cast<QSlider*>(backend.WidgetOf(*main->Knob));
+
+    QStyleOptionSlider option;
+    option.initFrom(knob);
+    option.orientation = knob->orientation();
+    option.minimum = knob->minimum();
+    option.maximum = knob->maximum();
+    option.sliderPosition = knob->value();
+    option.sliderValue = knob->value();
+    const QRect handle =
+        knob->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, knob);
+    const QPoint start = handle.center();
+    QTest::mousePress(knob, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(step * 30, 0)),
+                         knob->mapToGlobal(QPointF(start + QPoint(step * 30, 0))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(knob, &move);
+    }
+    QTest::mouseRelease(knob, Qt::LeftButton, {}, start + QPoint(120, 0));
+
+    // Live scrolling: a change event on the way, not only at the release.
+    EXPECT_GE(main->knobValues.size(), 4u);
+    EXPECT_GT(main->Knob->Value(), 60);
+    EXPECT_EQ(main->knobValues.back(), main->Knob->Value());
+    EXPECT_EQ(knob->value(), main->Knob->Value());
+}
+
+TEST_F(QtBackendTest, MenuShortcutsWorkInEveryWindowThatCarriesTheBar)
+{
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    tool->Show();
+
+    QWidget* toolTop = Front(*tool);
+    QTest::keyClick(toolTop, Qt::Key_T, Qt::ControlModifier);
+    // Two items share Cmd+A: the first in menu order gets it.
+    QTest::keyClick(toolTop, Qt::Key_A, Qt::ControlModifier);
+    QWidget* mainTop = Front(*main);
+    QTest::keyClick(mainTop, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(mainTop, Qt::Key_A, Qt::ControlModifier);
+
+    EXPECT_EQ(chosen, (std::vector<std::string>{"vtool", "AboutItem", "vtool", "AboutItem"}));
+}
+
+TEST_F(QtBackendTest, TheCheckMarkShowsInTheOneBarDrawn)
+{
+    const auto main = Accessor<MainWindow>();
+    g_bar->FindItem("vcheck")->SetChecked(true);
+    QAction* check = BarAction(backend.MenuBarOf(*main), "Show All");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isChecked());
+
+    // A click on the item goes to the model, which keeps the mark as it is here (no
+    // handler flips it), though Qt would flip it by itself.
+    check->trigger();
+    EXPECT_TRUE(check->isChecked());
+    g_bar->FindItem("vcheck")->SetChecked(false);
+    EXPECT_FALSE(check->isChecked());
+}
+
+TEST_F(QtBackendTest, QuitItemClosesTheMainWindowFirst)
+{
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    QAction* quit = BarAction(backend.MenuBarOf(*main), "&Quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence("Ctrl+Q"));
+
+    quit->trigger();
+    EXPECT_EQ(g_closed, (std::vector<std::string>{"main", "tool"}));
+    EXPECT_EQ(platform::Application::QuitCode(), 0);
+    EXPECT_TRUE(platform::WindowRegistry::Windows().empty());
+}
+
+TEST_F(QtBackendTest, CloseBoxClosesTheWindowInTheModel)
+{
+    const auto tool = Accessor<ToolWindow>();
+    tool->Show();
+    QWidget* top = backend.TopLevelOf(*tool);
+    ASSERT_TRUE(top->isVisible());
+
+    top->close();
+    EXPECT_EQ(g_closed, (std::vector<std::string>{"tool"}));
+    EXPECT_TRUE(tool->IsClosed());
+    EXPECT_EQ(backend.TopLevelOf(*tool), nullptr);
+    // The next reference makes a fresh window.
+    EXPECT_NE(Accessor<ToolWindow>(), tool);
+}
+
+TEST_F(QtBackendTest, ResizingByTheUserMovesControlsByTheirLockEdges)
+{
+    const auto view = Accessor<ViewWindow>();
+    QWidget* top = backend.TopLevelOf(*view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+
+    top->resize(655, 500);
+    EXPECT_EQ(view->Width(), 655);
+    EXPECT_EQ(view->Height(), 500);
+    EXPECT_EQ(backend.WidgetOf(*view->Panel)->geometry(), QRect(13, 14, 629, 447));
+    EXPECT_EQ(backend.WidgetOf(*view->Bar)->geometry(), QRect(13, 466, 629, 14));
+
+    // The minimum holds.
+    EXPECT_EQ(top->minimumSize(), QSize(64, 64));
+}
+
+TEST_F(QtBackendTest, MessageBoxHoldsTimersAndControlEventsBack)
+{
+    const auto main = Accessor<MainWindow>();
+    main->Tick->SetMode(2);
+    int ticksWhileOpen = -1;
+    bool clickReached = true;
+    backend.SetMessageBoxHook([&](QMessageBox& box) {
+        const int before = main->ticks;
+        // Long enough for the 20 ms timer to fall due several times.
+        QElapsedTimer open;
+        open.start();
+        while (open.elapsed() < 120) QTest::qWait(10);
+        ticksWhileOpen = main->ticks - before;
+        clickReached = main->Button->UserClick();
+        box.accept();
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(main->ticks >= 1, 5000);
+    const int before = main->ticks;
+    platform::MsgBox("Heading\n\nExplanation");
+    EXPECT_EQ(ticksWhileOpen, 0);
+    EXPECT_FALSE(clickReached);
+    EXPECT_EQ(main->clicks, 0);
+    EXPECT_EQ(main->ticks, before);
+    // The timer that fell due meanwhile fires after the box has closed.
+    QTRY_VERIFY_WITH_TIMEOUT(main->ticks > before, 5000);
+}
+
+}  // namespace

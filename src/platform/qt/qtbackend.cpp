@@ -188,15 +188,17 @@ void QtBackend::ControlCreated(Control& control)
 {
     auto* rect = dynamic_cast<RectControl*>(&control);
     if (!rect) return;
-    QWidget* parent = nullptr;
-    if (const RectControl* on = rect->Parent())
-        parent = WidgetOf(*on);
-    else if (auto* container = dynamic_cast<ContainerControl*>(control.Owner()))
-        parent = WidgetOf(*container);
-    else if (auto* window = dynamic_cast<Window*>(control.Owner()))
-        parent = ContentOf(*window);
-    if (!parent) return;
-    m_controls[&control] = std::make_unique<ControlView>(*rect, parent);
+    if (QWidget* parent = ParentWidgetOf(*rect))
+        m_controls[&control] = std::make_unique<ControlView>(*rect, parent);
+}
+
+QWidget* QtBackend::ParentWidgetOf(const RectControl& control) const
+{
+    if (const RectControl* on = control.Parent()) return WidgetOf(*on);
+    if (auto* container = dynamic_cast<ContainerControl*>(control.Owner()))
+        return WidgetOf(*container);
+    if (auto* window = dynamic_cast<Window*>(control.Owner())) return ContentOf(*window);
+    return nullptr;
 }
 
 void QtBackend::ControlChanged(Control& control, Property property)
@@ -204,15 +206,7 @@ void QtBackend::ControlChanged(Control& control, Property property)
     ControlView* view = ControlViewOf(control);
     if (!view) return;
     if (property == Property::Parent) {
-        const RectControl* on = view->Model().Parent();
-        QWidget* parent = nullptr;
-        if (on)
-            parent = WidgetOf(*on);
-        else if (auto* container = dynamic_cast<ContainerControl*>(control.Owner()))
-            parent = WidgetOf(*container);
-        else if (auto* window = dynamic_cast<Window*>(control.Owner()))
-            parent = ContentOf(*window);
-        if (parent) view->SetParentWidget(parent);
+        if (QWidget* parent = ParentWidgetOf(view->Model())) view->SetParentWidget(parent);
         return;
     }
     view->Apply(property);

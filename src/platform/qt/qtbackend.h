@@ -14,6 +14,10 @@ class QMenuBar;
 class QMessageBox;
 class QWidget;
 
+namespace platform {
+class RectControl;
+}
+
 namespace platform::qt {
 
 class ControlView;
@@ -71,6 +75,9 @@ private:
 
     WindowView* ViewOf(const Window& window) const;
     ControlView* ControlViewOf(const Control& control) const;
+    // The widget a control's widget lies in: the control it lies on, its container, or the
+    // window's content.
+    QWidget* ParentWidgetOf(const RectControl& control) const;
     // The window that draws the menu bar: the first one given a bar while none draws one.
     void ChooseBarWindow(WindowView& view);
     // Where a window of default placement appears: staggered from the first one.

@@ -1,0 +1,68 @@
+#include "app/startup.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "metronome/menubar1.h"
+#include "platform/ui/backend.h"
+
+namespace brevola {
+
+namespace {
+
+void ReportUnhandled(const std::string& what)
+{
+    if (auto* backend = platform::CurrentBackend())
+        backend->ReportException(what);
+    else
+        std::cerr << "brevola: unhandled exception: " << what << "\n";
+}
+
+}  // namespace
+
+int _Main()
+{
+    try {
+        _Startup();
+        return platform::Application::Run();
+    } catch (const std::exception& e) {
+        ReportUnhandled(e.what());
+    } catch (...) {
+        ReportUnhandled("unknown exception");
+    }
+    return 1;
+}
+
+void _Startup()
+{
+    _InitFileTypes();
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+}
+
+void _InitFileTypes() {}
+
+void _NewAppInstance()
+{
+    auto app = std::make_shared<App>();
+    app->SetMenuBar(instance::MenuBar1());
+    platform::Application::Register(app);
+}
+
+void _ApplicationAddMenuHandlers()
+{
+    // The platform holds the application until the process ends, so the handlers keep a plain
+    // pointer rather than a reference count of their own owner.
+    App* app = instance::App().get();
+    app->AddMenuHandler("AboutItem", [app] { return app->_AboutItem_Action(); });
+    app->AddMenuHandler("showtuning", [app] { return app->_showtuning_Action(); });
+    app->AddMenuHandler("vfullscreen", [app] { return app->_vfullscreen_Action(); });
+    app->AddMenuHandler("vptimer", [app] { return app->_vptimer_Action(); });
+    app->AddMenuHandler("ViewShowAllatStartup",
+                        [app] { return app->_ViewShowAllatStartup_Action(); });
+}
+
+}  // namespace brevola

@@ -1,0 +1,148 @@
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "app/app.h"
+#include "metronome/fswindow.h"
+#include "metronome/menubar1.h"
+#include "metronome/window1.h"
+#include "settings/xmlpreferences.h"
+#include "support/brevolatest.h"
+#include "tools/aboutwindow.h"
+#include "tools/ptimer.h"
+#include "tools/tuningwindow.h"
+
+namespace brevola::test {
+namespace {
+
+std::shared_ptr<platform::MenuItem> ShowAll()
+{
+    return instance::MenuBar1()->Child("VantoMenu")->Child("ViewShowAllatStartup");
+}
+
+std::vector<std::type_index> OpenWindows()
+{
+    std::vector<std::type_index> types;
+    for (const auto& window : platform::WindowRegistry::Windows()) types.emplace_back(typeid(*window));
+    return types;
+}
+
+TEST_F(BrevolaTest, StartUpInstallsTheMenuBarAndShowsOnlyTheMainWindow)
+{
+    ASSERT_EQ(Start(), 0);
+    const auto app = instance::App();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->MenuBar(), instance::MenuBar1());
+    EXPECT_EQ(OpenWindows(), std::vector<std::type_index>{typeid(Window1)});
+    EXPECT_TRUE(instance::Window1()->Visible());
+    EXPECT_EQ(instance::Window1()->MenuBar(), instance::MenuBar1());
+    EXPECT_FALSE(ShowAll()->Checked());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
+// Each tool window is shown and then moved, top before left, from values read at that moment.
+TEST_F(BrevolaTest, ShowAllAtStartupPlacesTheWindowsAroundTheMainWindow)
+{
+    WriteSettings([] { SetPrefBoolean("show_all_windows", true); });
+    ASSERT_EQ(Start(), 0);
+
+    const auto main = instance::Window1();
+    const auto timer = instance::ptimer();
+    const auto tuning = instance::tuningWindow();
+    const auto view = instance::fswindow();
+    EXPECT_TRUE(ShowAll()->Checked());
+    for (const platform::Window* window :
+         std::vector<const platform::Window*>{main.get(), timer.get(), tuning.get(), view.get()})
+        EXPECT_TRUE(window->Visible()) << window->Title();
+    EXPECT_EQ(timer->Top(), main->Top());
+    EXPECT_EQ(timer->Left(), main->Left() + main->Width());
+    EXPECT_EQ(tuning->Top(), main->Top() + main->Height());
+    EXPECT_EQ(tuning->Left(), main->Left());
+    EXPECT_EQ(view->Top(), timer->Top() + timer->Height());
+    EXPECT_EQ(view->Left(), timer->Left());
+    EXPECT_EQ(platform::WindowRegistry::Find(typeid(aboutWindow)), nullptr);
+}
+
+TEST_F(BrevolaTest, ShowAllOfAnotherKindOpensOnlyTheMainWindow)
+{
+    WriteSettings([] { SetPrefInteger("show_all_windows", 1); });
+    ASSERT_EQ(Start(), 0);
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(OpenWindows(), std::vector<std::type_index>{typeid(Window1)});
+    EXPECT_FALSE(ShowAll()->Checked());
+}
+
+struct Command {
+    const char* item;
+    std::type_index window;
+    std::function<platform::Window*()> get;
+};
+
+TEST_F(BrevolaTest, EachViewCommandShowsItsOneWindow)
+{
+    ASSERT_EQ(Start(), 0);
+    const Command commands[] = {
+        {"AboutItem", typeid(aboutWindow), [] { return instance::aboutWindow().get(); }},
+        {"showtuning", typeid(tuningWindow), [] { return instance::tuningWindow().get(); }},
+        {"vfullscreen", typeid(fswindow), [] { return instance::fswindow().get(); }},
+        {"vptimer", typeid(ptimer), [] { return instance::ptimer().get(); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(ui.ChooseMenuItem(c.item));
+        const auto shown = platform::WindowRegistry::Find(c.window);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->Visible());
+
+        // Again: the same window, no second one.
+        ASSERT_TRUE(ui.ChooseMenuItem(c.item));
+        EXPECT_EQ(platform::WindowRegistry::Find(c.window), shown);
+        const auto types = OpenWindows();
+        EXPECT_EQ(std::count(types.begin(), types.end(), c.window), 1);
+
+        // Closed, it comes back fresh.
+        shown->Close();
+        ASSERT_TRUE(ui.ChooseMenuItem(c.item));
+        EXPECT_NE(c.get(), shown.get());
+        EXPECT_TRUE(c.get()->Visible());
+    }
+    EXPECT_TRUE(instance::Window1()->Visible());
+}
+
+TEST_F(BrevolaTest, MenuShortcutsWorkInEveryWindowThatCarriesTheBar)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(ui.PressShortcut(*instance::Window1(), "f"));
+    const auto view = instance::fswindow();
+    EXPECT_TRUE(view->Visible());
+    ASSERT_TRUE(ui.PressShortcut(*view, "t"));
+    EXPECT_TRUE(instance::ptimer()->Visible());
+    ASSERT_TRUE(ui.PressShortcut(*view, "a"));
+    EXPECT_TRUE(instance::aboutWindow()->Visible());
+}
+
+TEST_F(BrevolaTest, ShowAllCommandFlipsTheMarkAndTheSettingWithoutWritingTheFile)
+{
+    ASSERT_EQ(Start(), 0);
+    const auto before = OpenWindows();
+    for (const bool expected : {true, false, true}) {
+        ASSERT_TRUE(ui.ChooseMenuItem("ViewShowAllatStartup"));
+        EXPECT_EQ(ShowAll()->Checked(), expected);
+        EXPECT_EQ(GetPrefBoolean("show_all_windows", !expected), expected);
+    }
+    // One bar everywhere: the mark shows in each window that has one.
+    EXPECT_TRUE(instance::fswindow()->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+    EXPECT_EQ(OpenWindows().front(), before.front());
+}
+
+TEST_F(BrevolaTest, QuitItemClosesTheWindowsAndEndsWithZero)
+{
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(ui.ChooseMenuItem("FileQuit"));
+    EXPECT_EQ(ui.QuitCode(), 0);
+    EXPECT_TRUE(platform::WindowRegistry::Windows().empty());
+}
+
+}  // namespace
+}  // namespace brevola::test

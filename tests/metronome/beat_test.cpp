@@ -170,7 +170,7 @@ TEST_F(BeatTest, EveryPressGivesBothSoundsTheVolumeSlidersValue)
     ForgetPlays();
     Advance(w->Timer1->Period() * 2.0);
     ASSERT_EQ(Plays().size(), 2u);
-    for (const auto& play : Plays()) EXPECT_EQ(play.volume, 37);
+    for (const auto& play : Plays()) EXPECT_EQ(play.event.volume, 37);
 }
 
 TEST_F(BeatTest, CounterResetMidCycleShowsZeroThenOneAtTheCyclesEnd)

@@ -27,7 +27,7 @@ TEST_F(BrevolaTest, EachBeatSoundIsLoadedOnceAndShared)
     tick->SetVolume(42);
     freshtick()->Play();
     ASSERT_EQ(SoundsPlayed(), std::vector<std::string>{"freshtick.wav"});
-    EXPECT_EQ(Plays().back().volume, 42);
+    EXPECT_EQ(Plays().back().event.volume, 42);
 }
 
 // The resource folder sits beside the executable, so the case of a broken or missing sound

@@ -27,13 +27,6 @@ std::filesystem::path PrivateFolder()
     return path;
 }
 
-std::unique_ptr<platform::audio::Engine> OfflineEngine(platform::audio::OfflineDevice*& device)
-{
-    auto offline = std::make_unique<platform::audio::OfflineDevice>();
-    device = offline.get();
-    return std::make_unique<platform::audio::Engine>(std::move(offline));
-}
-
 void ForgetSettings()
 {
     XMLPreferences::prefs.reset();
@@ -42,9 +35,7 @@ void ForgetSettings()
 
 }  // namespace
 
-// Members are made in order: folder and environment, engine, then the backend (a member
-// declared last), so the backend goes first on the way out.
-BrevolaTest::BrevolaTest() : m_temp(PrivateFolder()), m_engine(OfflineEngine(audio))
+BrevolaTest::BrevolaTest() : m_temp(PrivateFolder())
 {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
         m_hadConfig = true;
@@ -52,7 +43,6 @@ BrevolaTest::BrevolaTest() : m_temp(PrivateFolder()), m_engine(OfflineEngine(aud
     }
     std::filesystem::create_directories(m_temp / "config");
     ::setenv("XDG_CONFIG_HOME", (m_temp / "config").c_str(), 1);
-    platform::audio::Engine::SetCurrent(m_engine.get());
 }
 
 BrevolaTest::~BrevolaTest()
@@ -62,7 +52,6 @@ BrevolaTest::~BrevolaTest()
     instance::ResetMenuBar1();
     ResetBeatSounds();
     ForgetSettings();
-    platform::audio::Engine::SetCurrent(nullptr);
     if (m_hadConfig)
         ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
     else
@@ -89,8 +78,9 @@ void BrevolaTest::WriteSettings(const std::function<void()>& set) const
 std::vector<std::string> BrevolaTest::SoundsPlayed() const
 {
     std::vector<std::string> names;
-    for (const auto& event : audio->Events())
-        if (event.kind == platform::audio::AudioEvent::Kind::Sound) names.push_back(event.name);
+    for (const auto& play : ui.AudioEvents())
+        if (play.event.kind == platform::audio::AudioEvent::Kind::Sound)
+            names.push_back(play.event.name);
     return names;
 }
 

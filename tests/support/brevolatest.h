@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/engine.h"
-#include "platform/audio/offlinedevice.h"
 #include "platform/headless/headlessbackend.h"
 
 namespace brevola::test {
 
 // A test of the program as a whole, headless and in virtual time: a private settings folder
-// (XDG_CONFIG_HOME), an offline audio engine that records every play, and the headless
-// backend. Start() runs the start-up as main() does. Everything is torn down afterwards: the
+// (XDG_CONFIG_HOME) and the headless backend with its offline audio engine, which records
+// every play. Start() runs the start-up as main() does. Everything is torn down afterwards: the
 // windows and the application, the menu bar, the cached beat sounds and the settings store.
 class BrevolaTest : public ::testing::Test {
 protected:
@@ -38,23 +36,24 @@ protected:
     // it: set() calls the setters (SetPrefInteger("bpm_setting", 90)). Before Start.
     void WriteSettings(const std::function<void()>& set) const;
 
-    // The plays recorded so far, sounds and notes.
-    const std::vector<platform::audio::AudioEvent>& Plays() const { return audio->Events(); }
+    // The plays recorded so far, sounds and notes, with their virtual time.
+    const std::vector<platform::headless::HeadlessBackend::AudioRecord>& Plays() const
+    {
+        return ui.AudioEvents();
+    }
     // File names of the sounds played so far, in order.
     std::vector<std::string> SoundsPlayed() const;
-    void ForgetPlays() { audio->ClearEvents(); }
+    void ForgetPlays() { ui.ClearAudioEvents(); }
 
     std::filesystem::path TempDir() const { return m_temp; }
-
-    platform::audio::OfflineDevice* audio = nullptr;
 
 private:
     std::filesystem::path m_temp;
     std::string m_oldConfig;
     bool m_hadConfig = false;
-    std::unique_ptr<platform::audio::Engine> m_engine;
 
 protected:
+    // Declared last: made after the settings folder, gone before it.
     platform::headless::HeadlessBackend ui;
 };
 

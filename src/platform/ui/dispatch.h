@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace platform::detail {
 
@@ -8,5 +9,9 @@ namespace platform::detail {
 // menu command, the application's Open). Refused while a modal box is open; an exception
 // that leaves the handler is reported to the backend and the loop goes on.
 bool Deliver(const std::function<void()>& handler);
+
+// Keeps an object alive until the event being delivered has been handled (at once when no
+// event is): a window closed by a handler of its own control must outlive that handler.
+void ReleaseAfterEvent(std::shared_ptr<void> object);
 
 }  // namespace platform::detail

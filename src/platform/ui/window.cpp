@@ -1,12 +1,12 @@
 #include "window.h"
 
+#include <algorithm>
+
 #include "backend.h"
+#include "dispatch.h"
 #include "menuitem.h"
 #include "rectcontrol.h"
 #include "windowregistry.h"
-#include "dispatch.h"
-
-#include <algorithm>
 
 namespace platform {
 
@@ -60,11 +60,13 @@ void Window::Close()
     if (m_closed) return;
     m_closed = true;
     Event_Close();
-    // It leaves the registry only now, so its accessor still finds it during Event_Close;
-    // the registry may have been its only holder, so keep it alive to the end.
-    const auto keepAlive = WindowRegistry::Take(*this);
+    // It leaves the registry only now, so its accessor still finds it during Event_Close.
+    // The registry may have been its only holder: keep it alive until the event that closed
+    // it (perhaps a click on one of its own buttons) has been handled.
+    auto keepAlive = WindowRegistry::Take(*this);
     NotifyWindowStateChanged();
     if (auto* backend = CurrentBackend(); backend && Announced()) backend->WindowClosed(*this);
+    detail::ReleaseAfterEvent(std::move(keepAlive));
 }
 
 void Window::Build()

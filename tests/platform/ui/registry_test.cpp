@@ -1,6 +1,8 @@
 // The single-instance windows and their accessors.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/headless/headlessbackend.h"
 #include "platform/ui/ui.h"
 
@@ -82,6 +84,27 @@ TEST_F(RegistryTest, ClosingEndsTheWindowAndTheNextAccessCreatesAFreshOne)
     EXPECT_NE(fresh, window);
     EXPECT_EQ(fresh->PushButton1->Caption(), "Play");
     EXPECT_FALSE(fresh->Visible());
+}
+
+TEST_F(RegistryTest, WindowClosedByItsOwnButtonLivesUntilTheClickIsHandled)
+{
+    std::weak_ptr<ToolWindow> weak;
+    std::string captionAfterClose;
+    {
+        auto window = platform::Accessor<ToolWindow>();
+        window->Show();
+        weak = window;
+        auto* raw = window.get();
+        window->PushButton1->Action = [raw, &captionAfterClose] {
+            raw->Close();
+            captionAfterClose = raw->PushButton1->Caption();
+        };
+    }
+    ASSERT_FALSE(weak.expired());
+    platform::PushButton* button = weak.lock()->PushButton1.get();  // the registry alone holds it
+    EXPECT_TRUE(backend.Click(*button));
+    EXPECT_EQ(captionAfterClose, "Play");
+    EXPECT_TRUE(weak.expired()) << "ended once the click was handled";
 }
 
 TEST_F(RegistryTest, RegistryListsWindowsOldestFirst)

@@ -82,6 +82,16 @@ TEST_F(Store, FirstStartCreatesTheFolderSilently) {
   EXPECT_EQ(ReadFile(File()), kXmldictHead + kClosedBody + kXmldictTail);
 }
 
+TEST_F(Store, FirstStartWithoutAConfigurationFolder) {
+  const fs::path fresh = m_root / "new-account" / ".config";
+  ::setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
+  InitPrefFile("bv-settings.xml");
+  SetPrefInteger("volume", 70);
+  WritePrefFile();
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(fs::exists(fresh / "Brevola" / "bv-settings.xml"));
+}
+
 TEST_F(Store, SettingsComeBackAfterARestart) {
   InitPrefFile("bv-settings.xml");
   StoreAsAtClose();

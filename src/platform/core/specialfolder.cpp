@@ -7,12 +7,19 @@
 namespace platform {
 
 std::shared_ptr<FolderItem> SpecialFolder::ApplicationData() {
+  std::filesystem::path folder;
   // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-    return std::make_shared<FolderItem>(config);
-  if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
-    return std::make_shared<FolderItem>(std::filesystem::path(home) / ".config");
-  return nullptr;
+    folder = config;
+  else if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+    folder = std::filesystem::path(home) / ".config";
+  else
+    return nullptr;
+  // A new account may have no such folder yet; callers create only their own
+  // folder inside it.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::make_shared<FolderItem>(folder);
 }
 
 std::shared_ptr<FolderItem> ResourceFolder() {

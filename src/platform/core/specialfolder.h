@@ -8,7 +8,8 @@ namespace platform {
 
 namespace SpecialFolder {
 // The per-user application-data folder: $XDG_CONFIG_HOME when it is an
-// absolute path, else $HOME/.config; nullptr when neither can be had.
+// absolute path, else $HOME/.config, created when missing; nullptr when
+// neither variable gives one.
 std::shared_ptr<FolderItem> ApplicationData();
 }  // namespace SpecialFolder
 

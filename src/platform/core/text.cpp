@@ -33,6 +33,16 @@ double Val(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   const std::size_t start = i;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  // Format writes infinities and NaN as to_chars does; they read back.
+  const bool negative = i > start && text[start] == '-';
+  auto startsWith = [&](std::string_view word) {
+    if (text.size() - i < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(text[i + k])) != word[k]) return false;
+    return true;
+  };
+  if (startsWith("inf")) return negative ? -HUGE_VAL : HUGE_VAL;
+  if (startsWith("nan")) return negative ? -std::nan("") : std::nan("");
   std::size_t digits = 0;
   while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {

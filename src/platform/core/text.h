@@ -13,8 +13,9 @@ std::string EndOfLine();
 std::string Str(std::int64_t value);
 
 // Reads the number at the start of the text: blanks, a sign, digits, a point,
-// decimals and an exponent, each optional (".25", "-2.5", "1e3"). Text that
-// holds no number reads as 0; reading never depends on the C locale.
+// decimals and an exponent, each optional (".25", "-2.5", "1e3"), or "inf" or
+// "nan" as Format writes them. Text that holds no number reads as 0; reading
+// never depends on the C locale.
 double Val(std::string_view text);
 
 // A double as an Int32: the fraction cut toward zero, out-of-range values

@@ -134,25 +134,28 @@ TEST_F(Files, TypeAndCreatorCodesAreNotKept) {
   EXPECT_EQ(file.MacCreator(), "");
 }
 
-TEST(SpecialFolder, ApplicationDataFollowsTheBaseDirectoryRules) {
+TEST_F(Files, ApplicationDataFollowsTheBaseDirectoryRules) {
+  const std::string config = (m_root / "x" / "config").string();
+  const std::string home = (m_root / "home").string();
   {
-    ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/x/config");
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.c_str());
+    ScopedEnv user("HOME", home.c_str());
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), config);
+    EXPECT_TRUE(fs::is_directory(config));  // made when missing
   }
   {
-    ScopedEnv config("XDG_CONFIG_HOME", "relative");
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/home/u/.config");
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative");
+    ScopedEnv user("HOME", home.c_str());
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), m_root / "home" / ".config");
   }
   {
-    ScopedEnv config("XDG_CONFIG_HOME", nullptr);
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), "/home/u/.config");
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv user("HOME", home.c_str());
+    EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), m_root / "home" / ".config");
   }
   {
-    ScopedEnv config("XDG_CONFIG_HOME", "");
-    ScopedEnv home("HOME", nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", "");
+    ScopedEnv user("HOME", nullptr);
     EXPECT_FALSE(SpecialFolder::ApplicationData());
   }
 }

@@ -14,11 +14,15 @@ TEST(Text, ValReadsTheLeadingNumber) {
   } cases[] = {
       {"120", 120},  {".25", 0.25},    {"-2.5", -2.5},  {"-.5", -0.5},  {"  7", 7},     {"\t+3", 3},
       {"3.0", 3},    {"1e3", 1000},    {"2E-2", 0.02},  {"5e", 5},      {"12abc", 12},  {"", 0},
-      {"abc", 0},    {"-", 0},         {".", 0},        {"inf", 0},     {"nan", 0},     {"0x1F", 0},
+      {"abc", 0},    {"-", 0},         {".", 0},         {"0x1F", 0},
       {"1.5.5", 1.5}, {"1,5", 1},      {"1.1", 1.1},    {"1.0", 1.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << '"' << c.text << '"';
   EXPECT_TRUE(std::isinf(Val("1e999")));
+  EXPECT_EQ(Val("inf"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Val(" -INF"), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(Val("nan")));
+  EXPECT_EQ(Val("in"), 0.0);
   EXPECT_EQ(Val("1e-999"), 0.0);
 }
 
@@ -64,6 +68,10 @@ TEST(Text, FormatsDoublesWithTheSettingsPattern) {
 TEST(Text, FormatReadsBackThroughVal) {
   for (double v : {0.1, -0.7, 1.0 / 7, 98765.4321, -1e-10, 1e15 + 0.5})
     EXPECT_NEAR(Val(Format(v, "-#.0##############")), v, 5e-16 * std::max(1.0, std::fabs(v))) << v;
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Val(Format(infinity, "-#.0##############")), infinity);
+  EXPECT_EQ(Val(Format(-infinity, "-#.0##############")), -infinity);
+  EXPECT_TRUE(std::isnan(Val(Format(std::nan(""), "-#.0##############"))));
 }
 
 TEST(Text, FormatsOtherDigitPlaces) {

@@ -15,10 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string text = ExportXMLString(dictionary, false);
-  ExportXMLString(dictionary, true);
-
   auto again = std::make_shared<Dictionary>();
   if (!LoadXML(again, text)) std::abort();
   if (ExportXMLString(again, false) != text) std::abort();
+
+  // The property-list text loses the kinds it has no element for once; after
+  // that it too reads back to itself. Its extra level may pass the depth bound.
+  const std::string plist = ExportXMLString(dictionary, true);
+  auto fromPlist = std::make_shared<Dictionary>();
+  if (LoadXML(fromPlist, plist) && ExportXMLString(fromPlist, true) != plist) std::abort();
   return 0;
 }

@@ -41,12 +41,11 @@ std::vector<std::string> Base64Lines(const std::string& bytes) {
   return lines;
 }
 
-// The value's element, with its content, not yet placed; says whether its
-// end tag goes on a line of its own.
+// Appends the value's element, with its content, as the parent's last child;
+// says whether its end tag goes on a line of its own. The caller indents it.
 pugi::xml_node MakeValueElement(pugi::xml_node parent, const Variant& value, std::vector<Variant>& visited,
                                 int level, bool plist, bool& endTagOnOwnLine) {
   endTagOnOwnLine = false;
-  // Elements are made as children of the parent and placed by the caller.
   auto element = [&](const char* name) { return parent.append_child(name); };
   auto withText = [&](const char* name, const std::string& text) {
     pugi::xml_node node = element(name);

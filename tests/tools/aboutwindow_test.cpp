@@ -85,7 +85,7 @@ TEST_P(AboutWindowOptionTest, CheckBoxOpensWithTheStoredValue)
     EXPECT_EQ(window->CheckBox1->Value(), GetParam().ticked);
     // Opening leaves the setting as it was; a missing one stays missing.
     EXPECT_EQ(GetPrefBoolean("traditional_bpm", true), GetParam().present ? GetParam().value : true);
-    EXPECT_TRUE(backend.MessageBoxes().empty());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, AboutWindowOptionTest,
@@ -99,17 +99,17 @@ TEST_F(AboutWindowTest, OptionOfAnotherKindOpensUntickedAfterTheStoresMessage)
     SetPrefInteger("traditional_bpm", 1);
     auto window = instance::aboutWindow();
     EXPECT_FALSE(window->CheckBox1->Value());
-    EXPECT_FALSE(backend.MessageBoxes().empty());
+    EXPECT_FALSE(ui.MessageBoxes().empty());
 }
 
 TEST_F(AboutWindowTest, EveryClickIsStoredInMemoryOnly)
 {
     auto window = instance::aboutWindow();
     window->Show();
-    ASSERT_TRUE(backend.Click(*window->CheckBox1));
+    ASSERT_TRUE(ui.Click(*window->CheckBox1));
     EXPECT_TRUE(window->CheckBox1->Value());
     EXPECT_TRUE(GetPrefBoolean("traditional_bpm", false));
-    ASSERT_TRUE(backend.Click(*window->CheckBox1));
+    ASSERT_TRUE(ui.Click(*window->CheckBox1));
     EXPECT_FALSE(GetPrefBoolean("traditional_bpm", true));
     EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "the main window writes the file";
 
@@ -124,7 +124,7 @@ TEST_F(AboutWindowTest, ShowingAgainDoesNotReadTheOptionAgain)
 {
     auto window = instance::aboutWindow();
     window->Show();
-    backend.Click(*window->CheckBox1);
+    ui.Click(*window->CheckBox1);
     SetPrefBoolean("traditional_bpm", false);
     instance::aboutWindow()->Show();
     EXPECT_TRUE(window->CheckBox1->Value());
@@ -134,15 +134,15 @@ TEST_F(AboutWindowTest, PressOnTheLinkOpensTheWebAddressOnly)
 {
     auto window = instance::aboutWindow();
     window->Show();
-    EXPECT_FALSE(backend.Press(*window->StaticText2)) << "reported as not handled";
-    ASSERT_EQ(backend.URLs().size(), 1u);
-    EXPECT_EQ(backend.URLs()[0], "https://brevola.example.org/");
-    EXPECT_EQ(backend.URLs()[0], window->StaticText2->Text());
+    EXPECT_FALSE(ui.Press(*window->StaticText2)) << "reported as not handled";
+    ASSERT_EQ(ui.URLs().size(), 1u);
+    EXPECT_EQ(ui.URLs()[0], "https://brevola.example.org/");
+    EXPECT_EQ(ui.URLs()[0], window->StaticText2->Text());
     EXPECT_TRUE(window->Visible());
     EXPECT_FALSE(window->IsClosed());
 
-    backend.Press(*window->StaticText1);
-    EXPECT_EQ(backend.URLs().size(), 1u) << "the notice is no link";
+    ui.Press(*window->StaticText1);
+    EXPECT_EQ(ui.URLs().size(), 1u) << "the notice is no link";
 }
 
 }  // namespace

@@ -12,17 +12,17 @@ namespace {
 class PtimerTest : public ToolsTest {
 protected:
     // Seconds of practice, the timer running.
-    void Count(int seconds) { backend.Advance(seconds * 1000.0); }
+    void Count(int seconds) { ui.Advance(seconds * 1000.0); }
     void Start()
     {
         window->Show();
         ASSERT_EQ(window->ssbutton->Caption(), "Start");
-        backend.Click(*window->ssbutton);
+        ui.Click(*window->ssbutton);
     }
     void Stop()
     {
         ASSERT_EQ(window->ssbutton->Caption(), "Stop");
-        backend.Click(*window->ssbutton);
+        ui.Click(*window->ssbutton);
     }
 
     std::shared_ptr<brevola::ptimer> window = instance::ptimer();
@@ -31,7 +31,7 @@ protected:
 TEST_F(PtimerTest, CreatedHiddenStoppedAtZero)
 {
     EXPECT_FALSE(window->Visible());
-    EXPECT_FALSE(backend.Click(*window->ssbutton)) << "a hidden window takes no clicks";
+    EXPECT_FALSE(ui.Click(*window->ssbutton)) << "a hidden window takes no clicks";
     EXPECT_EQ(window->Title(), "Practice Timer");
     EXPECT_EQ(window->MenuBar(), instance::MenuBar1()) << "the one shared menu bar";
     EXPECT_EQ(window->Width(), 250);
@@ -50,7 +50,7 @@ TEST_F(PtimerTest, CreatedHiddenStoppedAtZero)
     EXPECT_EQ(window->sectimer->Period(), 1000);
     EXPECT_EQ(instance::ptimer(), window) << "one instance";
 
-    backend.Advance(5000);
+    ui.Advance(5000);
     EXPECT_EQ(window->readout->Text(), "00 : 00 : 00") << "nothing counts before Start";
 }
 
@@ -137,7 +137,7 @@ TEST_F(PtimerTest, ResetWhileRunningCountsOnFromZero)
 {
     Start();
     Count(42);
-    backend.Click(*window->rbutton);
+    ui.Click(*window->rbutton);
     EXPECT_EQ(window->readout->Text(), "00 : 00 : 00");
     EXPECT_EQ(window->ssbutton->Caption(), "Stop");
     Count(1);
@@ -149,7 +149,7 @@ TEST_F(PtimerTest, ResetWhileStoppedStartsTheNextRunFromZero)
     Start();
     Count(42);
     Stop();
-    backend.Click(*window->rbutton);
+    ui.Click(*window->rbutton);
     EXPECT_EQ(window->readout->Text(), "00 : 00 : 00");
     EXPECT_EQ(window->ssbutton->Caption(), "Start");
     Start();
@@ -160,7 +160,7 @@ TEST_F(PtimerTest, ResetWhileStoppedStartsTheNextRunFromZero)
 TEST_F(PtimerTest, ResetBeforeTheFirstStartChangesNothing)
 {
     window->Show();
-    backend.Click(*window->rbutton);
+    ui.Click(*window->rbutton);
     EXPECT_EQ(window->readout->Text(), "00 : 00 : 00");
     EXPECT_EQ(window->ssbutton->Caption(), "Start");
     EXPECT_EQ(window->SecondsElapsed, 0);
@@ -181,7 +181,7 @@ TEST_F(PtimerTest, ShowingAgainKeepsTheRunningCount)
 TEST_F(PtimerTest, KeysInTheWindowNeitherStartNorResetIt)
 {
     window->Show();
-    for (const char* key : {" ", "n", "x", "\r"}) EXPECT_FALSE(backend.PressKey(*window, key));
+    for (const char* key : {" ", "n", "x", "\r"}) EXPECT_FALSE(ui.PressKey(*window, key));
     EXPECT_EQ(window->ssbutton->Caption(), "Start");
     Count(3);
     EXPECT_EQ(window->readout->Text(), "00 : 00 : 00");

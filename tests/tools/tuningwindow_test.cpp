@@ -55,18 +55,18 @@ protected:
         EXPECT_NE(button, nullptr) << name;
         return *button;
     }
-    void Click(const std::string& name) { ASSERT_TRUE(backend.Click(Button(name))); }
+    void Click(const std::string& name) { ASSERT_TRUE(ui.Click(Button(name))); }
 
     // The notes played since the last call, as (note, velocity).
     std::vector<std::pair<int, int>> TakeNotes()
     {
         std::vector<std::pair<int, int>> notes;
-        for (const auto& record : backend.AudioEvents()) {
+        for (const auto& record : ui.AudioEvents()) {
             if (record.event.kind != Kind::Note) continue;
             notes.emplace_back(record.event.note, record.event.velocity);
             EXPECT_EQ(record.event.instrument, 80);
         }
-        backend.ClearAudioEvents();
+        ui.ClearAudioEvents();
         return notes;
     }
 
@@ -155,7 +155,7 @@ TEST_F(TuningWindowTest, ClosingEndsTheWindowAndPlaysNoNote)
     TakeNotes();
     std::weak_ptr<brevola::tuningWindow> closed = window;
     window.reset();
-    ASSERT_TRUE(backend.CloseBox(*closed.lock()));
+    ASSERT_TRUE(ui.CloseBox(*closed.lock()));
     EXPECT_TRUE(closed.expired());
     EXPECT_TRUE(TakeNotes().empty()) << "no note is ended by a velocity of 0";
 
@@ -176,7 +176,7 @@ protected:
         m_engine = std::make_unique<platform::audio::Engine>(std::move(device));
         platform::audio::Engine::SetCurrent(m_engine.get());
     }
-    ~TuningSoundTest() override { platform::audio::Engine::SetCurrent(&backend.AudioEngine()); }
+    ~TuningSoundTest() override { platform::audio::Engine::SetCurrent(&ui.AudioEngine()); }
 
     std::vector<float> RenderLeft(double seconds)
     {
@@ -217,7 +217,7 @@ TEST_F(TuningSoundTest, ClosingWithTwoNotesSoundingLeavesSilence)
 
     std::weak_ptr<brevola::tuningWindow> closed = window;
     window.reset();
-    ASSERT_TRUE(backend.CloseBox(*closed.lock()));
+    ASSERT_TRUE(ui.CloseBox(*closed.lock()));
     EXPECT_LT(TailLevel(3.0), 1e-4);
 }
 

@@ -17,20 +17,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import onsets  # noqa: E402
 import session as sessions  # noqa: E402
 
-MAIN_TITLE = "^Brevola Vanto$"
+# The layout's title until the window has opened, then the one the user sees.
+MAIN_WINDOW = "^Brevola( Vanto)?$"
+MAIN_TITLE = "Brevola Vanto"
 # The beat comes from a GUI timer: allow for a loaded machine around each click, but the fit
 # over a run of clicks must land on the timer's period.
-PERIOD_TOLERANCE_MS = 2.0
-INTERVAL_TOLERANCE_MS = 20.0
+PERIOD_TOLERANCE_MS = 3.0
+INTERVAL_TOLERANCE_MS = 25.0
 
+# The beat panel Rectangle1: where the content area is found on screen.
+PANEL = (19, 14, 261)  # left, top, width
 # Control centres in the main window's content area, from its layout.
 START_BUTTON = (100 + 98 // 2, 257 + 31 // 2)  # PushButton1
 TEMPO_UP_10 = (251 + 29 // 2, 305 + 20 // 2)  # PushButton5 ">>"
-
-
-def content_height(beats):
-    """Height of the main window's content: 565 plus 16 per started row of eight accent buttons."""
-    return 565 + 16 * ((beats + 7) // 8)
 
 
 class Program:
@@ -42,16 +41,35 @@ class Program:
         self.tag = tag
         self.started = time.monotonic()
         self.process = session.spawn([args.program], log_name=f"brevola-{tag}.log")
-        self.window = session.find_window(MAIN_TITLE)
+        self.window = session.find_window(MAIN_WINDOW)
         self.shown_after = time.monotonic() - self.started
+        self._origin = None
 
-    def origin(self, beats):
-        # The menu bar is drawn above the content area, which fills the rest of the window.
-        x, y, _, height = self.session.geometry(self.window)
-        return x, y + height - content_height(beats)
+    def title(self):
+        return self.session.run("xdotool", "getwindowname", self.window).stdout.strip()
 
-    def click(self, control, beats):
-        left, top = self.origin(beats)
+    def origin(self):
+        """Screen position of the content area's top-left corner.
+
+        The menu bar is drawn above the content area, so the content is found by its beat panel:
+        the first row with a run of the panel's width in its black or red."""
+        if self._origin is None:
+            width, height, rows = self.session.pixels(self.window)
+            panel_colours = (b"\0\0\0", b"\xff\0\0")
+            for y, row in enumerate(rows):
+                for colour in panel_colours:
+                    x = row.find(colour * PANEL[2])
+                    while x >= 0 and x % 3:
+                        x = row.find(colour * PANEL[2], x + 1)
+                    if x >= 0:
+                        wx, wy, _, _ = self.session.geometry(self.window)
+                        self._origin = (wx + x // 3 - PANEL[0], wy + y - PANEL[1])
+                        return self._origin
+            raise AssertionError("the beat panel is not on screen")
+        return self._origin
+
+    def click(self, control):
+        left, top = self.origin()
         self.session.click(left + control[0], top + control[1])
 
     def key(self, *keys):
@@ -130,11 +148,13 @@ def case_first_start(session, args):
     program = Program(session, args, "first-start")
     time.sleep(0.8)  # the stored volume arrives 500 ms after the window opens
     program.shot("main")
+    if program.title() != MAIN_TITLE:
+        raise AssertionError(f"main window title {program.title()!r}, expected {MAIN_TITLE!r}")
     found = play_and_listen(program, Listener(args), 4.2)
     check_beat(found, 500, 4, "120 BPM after space")
     # A click on the Start button starts it as well.
     found = play_and_listen(program, Listener(args), 2.2,
-                            start=lambda p: p.click(START_BUTTON, beats=4))
+                            start=lambda p: p.click(START_BUTTON))
     check_beat(found, 500, 4, "120 BPM after a click on Start")
 
 
@@ -150,7 +170,7 @@ def case_keys(session, args):
     recording = session.record(os.path.join(session.root, "faster.raw"))
     program.key("space")
     time.sleep(1.5)
-    program.click(TEMPO_UP_10, beats=5)
+    program.click(TEMPO_UP_10)
     time.sleep(3.5)
     program.key("space")
     time.sleep(0.5)

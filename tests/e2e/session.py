@@ -201,6 +201,17 @@ class Session:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def pixels(self, window):
+        """(width, height, rows of RGB bytes) of what the window shows now."""
+        shot = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+        fields = shot.split(maxsplit=4)  # P6, width, height, maximum, pixels
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise AssertionError("unexpected screenshot format")
+        width, height = int(fields[1]), int(fields[2])
+        data = fields[4]
+        return width, height, [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
     def focus(self, window):
         # There is no window manager: give the focus directly.
         self.run("xdotool", "windowfocus", "--sync", window)

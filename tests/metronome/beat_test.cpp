@@ -121,6 +121,19 @@ TEST_F(BeatTest, LastBeatOfSixtyFourIsRedThenCountsOneCycle)
     EXPECT_EQ(w->BevelButton1->Caption(), "1");
 }
 
+// The timer is the only clock: every firing plays one beat, the first one period after Start.
+TEST_F(BeatTest, BeatsComeOnePeriodApartFromStart)
+{
+    Prepare(4, {1});
+    const double period = w->Timer1->Period();
+    const double start = ui.Now();
+    w->PushButton1->Push();
+    Advance(period * 8 + period / 2);
+    ASSERT_EQ(Plays().size(), 8u);
+    for (std::size_t i = 0; i < Plays().size(); ++i)
+        EXPECT_DOUBLE_EQ(Plays()[i].timeUs, start + (i + 1) * period * 1000.0) << "beat " << i + 1;
+}
+
 TEST_F(BeatTest, StartAndStopToggleTimerCaptionAndCycle)
 {
     Prepare(4, {1});

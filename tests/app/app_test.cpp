@@ -130,10 +130,17 @@ TEST_F(BrevolaTest, ShowAllCommandFlipsTheMarkAndTheSettingWithoutWritingTheFile
         EXPECT_EQ(ShowAll()->Checked(), expected);
         EXPECT_EQ(GetPrefBoolean("show_all_windows", !expected), expected);
     }
-    // One bar everywhere: the mark shows in each window that has one.
-    EXPECT_TRUE(instance::fswindow()->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
+    EXPECT_EQ(OpenWindows(), before);
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
-    EXPECT_EQ(OpenWindows().front(), before.front());
+
+    // One bar everywhere: the mark shows in each window that has one; the about window has none.
+    const std::vector<std::shared_ptr<platform::Window>> withBar = {
+        instance::Window1(), instance::fswindow(), instance::ptimer(), instance::tuningWindow()};
+    for (const auto& window : withBar) {
+        ASSERT_EQ(window->MenuBar(), instance::MenuBar1()) << window->Title();
+        EXPECT_TRUE(window->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
+    }
+    EXPECT_EQ(instance::aboutWindow()->MenuBar(), nullptr);
 }
 
 TEST_F(BrevolaTest, QuitItemClosesTheWindowsAndEndsWithZero)

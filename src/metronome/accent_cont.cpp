@@ -1,19 +1,115 @@
 #include "metronome/accent_cont.h"
 
+#include <string>
+
+#include "metronome/window1.h"
+
 namespace brevola {
 
-accent_cont::bb::bb() {}
+namespace {
 
-accent_cont::bb::bb(int index) { SetIndex(index); }
+constexpr platform::Color kOffCaption{0x000000};
+constexpr platform::Color kOnCaption{0x800000};
+constexpr platform::Color kUnusedBackColor{0x00FF00};
 
-void accent_cont::Layout() {}
+void ApplyTemplate(platform::BevelButton& button)
+{
+    button.SetTextUnit(0);
+    button.SetLeft(0);
+    button.SetTop(0);
+    button.SetWidth(22);
+    button.SetHeight(16);
+    button.SetLockLeft(true);
+    button.SetLockTop(true);
+    button.SetLockRight(false);
+    button.SetLockBottom(false);
+    button.SetCaption("1");
+    button.SetButtonType(1);
+    button.SetValue(false);
+    button.SetTextColor(kOffCaption);
+    button.SetHasBackColor(false);
+    button.SetBackColor(kUnusedBackColor);
+    button.SetCaptionAlign(3);
+    button.SetCaptionPlacement(1);
+    button.SetCaptionDelta(0);
+    button.SetBevel(0);
+    button.SetHasMenu(0);
+    button.SetMenuValue(0);
+    button.SetIconAlign(0);
+    button.SetIconDX(0);
+    button.SetIconDY(0);
+    button.SetTextFont("System");
+    button.SetBold(false);
+    button.SetItalic(false);
+    button.SetUnderline(false);
+    button.SetVisible(true);
+    button.SetEnabled(true);
+    button.SetAutoDeactivate(true);
+    button.SetTabStop(true);
+    button.SetAcceptFocus(false);
+    button.SetTabIndex(0);
+    button.SetTabPanelIndex(0);
+    button.SetHelpTag("");
+}
+
+}  // namespace
+
+accent_cont::bb::bb() { ApplyTemplate(*this); }
+
+accent_cont::bb::bb(int index)
+{
+    SetIndex(index);
+    ApplyTemplate(*this);
+}
+
+// Eight columns of 22 and eight rows of 16 pixels.
+void accent_cont::Layout()
+{
+    SetWidth(176);
+    SetHeight(128);
+    SetVisible(true);
+    SetEnabled(true);
+    SetAcceptFocus(false);
+    SetAcceptTabs(false);
+    SetUseFocusRing(false);
+    SetEraseBackground(true);
+}
 
 void accent_cont::CreateControls() { _CreateControls0(); }
 
-void accent_cont::_CreateControls0() {}
+void accent_cont::_CreateControls0() { AddButton(std::make_shared<class bb>(0)); }
 
-void accent_cont::bb_Action(class bb&) {}
+void accent_cont::AddButton(const std::shared_ptr<class bb>& button)
+{
+    auto* raw = button.get();
+    button->Action = [this, raw] { bb_Action(*raw); };
+    AddControl("bb", button);
+    bb.push_back(button);
+}
 
-void accent_cont::Event_Open() {}
+// The button has flipped its Value already; the beat reads the entry from its next beat on.
+void accent_cont::bb_Action(class bb& button)
+{
+    const int k = button.Index();
+    if (button.Value()) {
+        instance::Window1()->beat_array[k] = 1;
+        button.SetTextColor(kOnCaption);
+    } else {
+        instance::Window1()->beat_array[k] = 0;
+        button.SetTextColor(kOffCaption);
+    }
+}
+
+// Buttons of beats 2 to 64, each joining the control array with the next Index.
+void accent_cont::Event_Open()
+{
+    for (int i = 2; i <= 64; ++i) {
+        auto button = std::make_shared<class bb>();
+        AddButton(button);
+        button->SetCaption(std::to_string(i));
+        button->SetLeft(22 * ((i - 1) % 8));
+        button->SetTop(16 * ((i - 1) / 8));
+    }
+}
 
 }  // namespace brevola

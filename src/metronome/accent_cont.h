@@ -7,10 +7,12 @@
 
 namespace brevola {
 
-// The accent buttons of the main window: one toggle per beat, eight to a row.
+// The accent buttons of the main window: one toggle per beat, eight to a row, 64 in all. A
+// button that is on accents its beat in the main window's beat_array.
 class accent_cont : public platform::ContainerControl {
 public:
-    // One accent button; Index k stands for beat k + 1.
+    // One accent button; Index k stands for beat k + 1. Both constructors apply the template
+    // every button starts from: off, caption "1", black, 22 x 16 at the top left.
     class bb : public platform::BevelButton {
     public:
         bb();
@@ -22,11 +24,13 @@ public:
     void bb_Action(bb& button);
     void Event_Open() override;
 
-    // The control array, by Index.
+    // The control array, by Index: member k is the button of beat k + 1.
     std::vector<std::shared_ptr<class bb>> bb;
 
 private:
     void _CreateControls0();
+    // Binds the button to bb_Action and adds it under "bb" with the next free Index.
+    void AddButton(const std::shared_ptr<class bb>& button);
 };
 
 }  // namespace brevola

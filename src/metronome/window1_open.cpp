@@ -1,13 +1,75 @@
+#include <string>
+
+#include "metronome/preferences.h"
+#include "metronome/sounds.h"
 #include "metronome/window1.h"
 
 namespace brevola {
 
-void Window1::Event_Open() {}
+namespace {
 
-void Window1::Event_Close() {}
+// Accents beat 1 only; one digit short of the 64 beats, the last reading as 0.
+const std::string kDefaultPattern = "1" + std::string(62, '0');
 
-void Window1::volslider_ValueChanged() {}
+void SetBeatVolume(int volume)
+{
+    if (auto sound = freshtick()) sound->SetVolume(volume);
+    if (auto sound = freshtock()) sound->SetVolume(volume);
+}
 
-void Window1::setvol_Action() {}
+}  // namespace
+
+// Brings the window to its stored state, stopped. Tempo and beats per cycle go through their
+// sliders, so stored values out of range end at the nearer end and their change events do
+// the rest; the volume follows 500 ms later through setvol.
+void Window1::Event_Open()
+{
+    // The first calls load both sounds; a play at volume 1 readies the output unheard.
+    SetBeatVolume(1);
+    if (auto sound = freshtick()) sound->Play();
+    if (auto sound = freshtock()) sound->Play();
+    instance::Window1()->SetTitle("Brevola Vanto");
+    bpm_setting = GetPrefInteger("bpm_setting", 120);
+    cycle_length = GetPrefInteger("cycle_length", 4);
+    Timer1->SetEnabled(false);
+    setvol->SetEnabled(true);
+    Slider1->SetValue(bpm_setting);
+    Slider3->SetValue(cycle_length);
+
+    // One digit per beat, counted in characters, not bytes; anything but a digit reads as 0.
+    const std::string pattern = GetPrefString("beat_array_str", kDefaultPattern);
+    int beat = 0;
+    for (unsigned char c : pattern) {
+        if ((c & 0xC0) == 0x80) continue;  // a later byte of the same character
+        if (beat == 64) break;
+        beat_array[beat++] = (c >= '0' && c <= '9') ? c - '0' : 0;
+    }
+    for (; beat < 64; ++beat) beat_array[beat] = 0;
+
+    update_beat_buttons();
+}
+
+// Stores the window's state, writes the settings file once and ends the application, whether
+// or not the write worked.
+void Window1::Event_Close()
+{
+    SetPrefInteger("bpm_setting", bpm_setting);
+    SetPrefInteger("cycle_length", cycle_length);
+    SetPrefInteger("volume", volslider->Value());
+    std::string pattern;
+    for (int i = 0; i < 64; ++i) pattern += std::to_string(beat_array[i]);
+    SetPrefString("beat_array_str", pattern);
+    WritePrefFile();
+    platform::Application::Quit(0);
+}
+
+void Window1::volslider_ValueChanged()
+{
+    const int volume = volslider->Value();
+    SetBeatVolume(volume);
+    StaticText6->SetText("Volume: " + std::to_string(volume) + "%");
+}
+
+void Window1::setvol_Action() { volslider->SetValue(GetPrefInteger("volume", 100)); }
 
 }  // namespace brevola

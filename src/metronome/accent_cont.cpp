@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "metronome/layout.h"
 #include "metronome/window1.h"
 
 namespace brevola {
@@ -15,14 +16,7 @@ constexpr platform::Color kUnusedBackColor{0x00FF00};
 void ApplyTemplate(platform::BevelButton& button)
 {
     button.SetTextUnit(0);
-    button.SetLeft(0);
-    button.SetTop(0);
-    button.SetWidth(22);
-    button.SetHeight(16);
-    button.SetLockLeft(true);
-    button.SetLockTop(true);
-    button.SetLockRight(false);
-    button.SetLockBottom(false);
+    Place(button, {0, 0, 22, 16}, {true, true, false, false});
     button.SetCaption("1");
     button.SetButtonType(1);
     button.SetValue(false);

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "metronome/preferences.h"
+#include "settings/xmlpreferences.h"
 #include "metronome/sounds.h"
 #include "metronome/window1.h"
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "metronome/preferences.h"
+#include "settings/xmlpreferences.h"
 #include "metronome/window1.h"
 #include "platform/core/text.h"
 #include "platform/ui/clock.h"

@@ -15,7 +15,8 @@ const std::string kTock = "freshtock.wav";
 constexpr platform::Color kRed{0xFF0000};
 constexpr platform::Color kBlack{0x000000};
 
-// The program started, the metronome stopped, with the cycle and pattern a case asks for.
+// The program started and settled, the metronome stopped, with the cycle and pattern a case
+// asks for.
 class BeatTest : public BrevolaTest {
 protected:
     void SetUp() override
@@ -23,6 +24,7 @@ protected:
         ASSERT_EQ(Start(), 0);
         w = instance::Window1();
         w->Timer1->SetEnabled(false);
+        Advance(w->setvol->Period());  // the stored volume has arrived
         ForgetPlays();
     }
 

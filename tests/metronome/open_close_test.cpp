@@ -35,7 +35,7 @@ protected:
     std::vector<int> Volumes() const
     {
         std::vector<int> volumes;
-        for (const auto& play : Plays()) volumes.push_back(play.volume);
+        for (const auto& play : Plays()) volumes.push_back(play.event.volume);
         return volumes;
     }
 
@@ -91,27 +91,24 @@ TEST_F(OpenTest, WithoutASettingsFileEverySettingHasItsDefault)
 
 // A stored 60 and 4 match the layout, so neither slider raises its change event: a snap
 // setting of another kind, which every tempo change reports, stays unread.
-TEST_F(OpenTest, StoredTempoSixtyAndFourBeatsRaiseNoChangeEvent)
+class StoredTempo : public OpenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoredTempo, OnlyATempoOtherThanTheLayoutsRaisesTheChangeEvent)
 {
-    const struct {
-        int tempo, messages;
-    } cases[] = {{60, 0}, {120, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tempo);
-        WriteSettings([&] {
-            SetPrefInteger("bpm_setting", c.tempo);
-            SetPrefInteger("cycle_length", 4);
-            SetPrefString("traditional_bpm", "on");
-        });
-        platform::headless::HeadlessBackend run;
-        Open();
-        EXPECT_EQ(run.MessageBoxes().size(), std::size_t(c.messages));
-        EXPECT_EQ(w->bpm_setting, c.tempo);
-        EXPECT_EQ(w->Timer1->Period(), 60000 / c.tempo);
-        EXPECT_EQ(platform::WindowRegistry::Find(typeid(fswindow)), nullptr);
-        ForgetRun();
-    }
+    const int tempo = GetParam();
+    WriteSettings([&] {
+        SetPrefInteger("bpm_setting", tempo);
+        SetPrefInteger("cycle_length", 4);
+        SetPrefString("traditional_bpm", "on");
+    });
+    Open();
+    EXPECT_EQ(ui.MessageBoxes().size(), tempo == 60 ? 0u : 1u);
+    EXPECT_EQ(w->bpm_setting, tempo);
+    EXPECT_EQ(w->Timer1->Period(), 60000 / tempo);
+    EXPECT_EQ(platform::WindowRegistry::Find(typeid(fswindow)), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(LayoutAndDefault, StoredTempo, ::testing::Values(60, 120));
 
 struct RangeCase {
     int storedTempo, storedBeats;
@@ -240,36 +237,35 @@ TEST_F(OpenTest, AccentBeyondTheCycleShowsWhenTheCycleReachesIt)
 
 // The stored volume arrives 500 ms after opening, whether or not the metronome was started
 // before; a Start before it gives the beats the slider's volume meanwhile.
-TEST_F(OpenTest, StoredVolumeArrivesHalfASecondAfterOpening)
+class VolumeRestore : public OpenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VolumeRestore, StoredVolumeArrivesHalfASecondAfterOpening)
 {
-    const bool startFirst[] = {false, true};
-    for (bool start : startFirst) {
-        SCOPED_TRACE(start ? "started at 100 ms" : "stopped");
-        WriteSettings([] {
-            SetPrefInteger("volume", 40);
-            SetPrefInteger("bpm_setting", 240);
-        });
-        platform::headless::HeadlessBackend run;
-        Open();
-        ForgetPlays();
-        run.Advance(100);
-        if (start) run.Click(*w->PushButton1);
-        run.Advance(399);
-        EXPECT_EQ(w->StaticText6->Text(), "Volume");
-        EXPECT_EQ(freshtick()->Volume(), start ? 100 : 1);
-        run.Advance(1);
-        EXPECT_EQ(w->volslider->Value(), 40);
-        EXPECT_EQ(w->StaticText6->Text(), "Volume: 40%");
-        EXPECT_EQ(freshtick()->Volume(), 40);
-        EXPECT_EQ(freshtock()->Volume(), 40);
-        run.Advance(250);
-        // Beats at 350 and 600 ms after opening, the second after the restore.
-        EXPECT_EQ(Volumes(), start ? (std::vector<int>{100, 40}) : std::vector<int>{});
-        run.Advance(5000);
-        EXPECT_FALSE(w->setvol->Running());
-        ForgetRun();
-    }
+    const bool startFirst = GetParam();
+    WriteSettings([] {
+        SetPrefInteger("volume", 40);
+        SetPrefInteger("bpm_setting", 240);
+    });
+    Open();
+    ForgetPlays();
+    Advance(100);
+    if (startFirst) ui.Click(*w->PushButton1);
+    Advance(399);
+    EXPECT_EQ(w->StaticText6->Text(), "Volume");
+    EXPECT_EQ(freshtick()->Volume(), startFirst ? 100 : 1);
+    Advance(1);
+    EXPECT_EQ(w->volslider->Value(), 40);
+    EXPECT_EQ(w->StaticText6->Text(), "Volume: 40%");
+    EXPECT_EQ(freshtick()->Volume(), 40);
+    EXPECT_EQ(freshtock()->Volume(), 40);
+    Advance(250);
+    // Beats at 350 and 600 ms after opening, the second after the restore.
+    EXPECT_EQ(Volumes(), startFirst ? (std::vector<int>{100, 40}) : std::vector<int>{});
+    Advance(5000);
+    EXPECT_FALSE(w->setvol->Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(StoppedOrStarted, VolumeRestore, ::testing::Bool());
 
 // A stored 100 is the slider's own value: no change event, the sounds keep the priming volume
 // until the first Start.
@@ -285,28 +281,35 @@ TEST_F(OpenTest, StoredVolumeOfOneHundredWaitsForTheFirstStart)
     EXPECT_EQ(Volumes(), std::vector<int>{100});
 }
 
-TEST_F(OpenTest, VolumeSliderSetsBothSoundsAndTheLabel)
+struct VolumeCase {
+    int stored;
+    int moveTo;  // -1: the slider is left where the restore put it
+    const char* label;
+};
+
+void PrintTo(const VolumeCase& c, std::ostream* out) { *out << c.label; }
+
+class VolumeSlider : public OpenTest, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(VolumeSlider, SetsBothSoundsAndTheLabel)
 {
-    const struct {
-        int stored, moveTo;
-        const char* label;
-    } cases[] = {{0, -1, "Volume: 0%"}, {100, 37, "Volume: 37%"}, {100, 0, "Volume: 0%"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        WriteSettings([&] { SetPrefInteger("volume", c.stored); });
-        platform::headless::HeadlessBackend run;
-        Open();
-        run.Advance(500);
-        if (c.moveTo >= 0) run.MoveSlider(*w->volslider, c.moveTo);
-        EXPECT_EQ(w->StaticText6->Text(), c.label);
-        ForgetPlays();
-        run.Click(*w->PushButton1);
-        run.Advance(w->Timer1->Period() * 2.0);
-        const int volume = c.moveTo >= 0 ? c.moveTo : c.stored;
-        EXPECT_EQ(Volumes(), (std::vector<int>{volume, volume}));
-        ForgetRun();
-    }
+    const VolumeCase& c = GetParam();
+    WriteSettings([&] { SetPrefInteger("volume", c.stored); });
+    Open();
+    Advance(500);
+    if (c.moveTo >= 0) ui.MoveSlider(*w->volslider, c.moveTo);
+    EXPECT_EQ(w->StaticText6->Text(), c.label);
+    ForgetPlays();
+    ui.Click(*w->PushButton1);
+    Advance(w->Timer1->Period() * 2.0);
+    const int volume = c.moveTo >= 0 ? c.moveTo : c.stored;
+    EXPECT_EQ(Volumes(), (std::vector<int>{volume, volume}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, VolumeSlider,
+                         ::testing::Values(VolumeCase{0, -1, "Volume: 0%"},
+                                           VolumeCase{100, 37, "Volume: 37%"},
+                                           VolumeCase{100, 0, "Volume: 0%"}));
 
 TEST_F(OpenTest, FirstCloseStoresTheFullSixtyFourDigitPattern)
 {

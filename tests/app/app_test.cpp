@@ -2,7 +2,10 @@
 #include <typeindex>
 #include <vector>
 
+#include <stdexcept>
+
 #include "app/app.h"
+#include "app/startup.h"
 #include "metronome/fswindow.h"
 #include "metronome/menubar1.h"
 #include "metronome/window1.h"
@@ -141,6 +144,17 @@ TEST_F(BrevolaTest, ShowAllCommandFlipsTheMarkAndTheSettingWithoutWritingTheFile
         EXPECT_TRUE(window->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
     }
     EXPECT_EQ(instance::aboutWindow()->MenuBar(), nullptr);
+}
+
+// An exception that leaves the event loop is reported, and the run ends with a failure code.
+TEST_F(BrevolaTest, MainReportsAnExceptionFromTheEventLoop)
+{
+    struct BrokenLoop : platform::headless::HeadlessBackend {
+        int Run(const std::function<void()>&) override { throw std::runtime_error("loop broke"); }
+    };
+    BrokenLoop loop;
+    EXPECT_EQ(_Main(), 1);
+    EXPECT_EQ(loop.Exceptions(), std::vector<std::string>{"loop broke"});
 }
 
 TEST_F(BrevolaTest, QuitItemClosesTheWindowsAndEndsWithZero)

@@ -7,7 +7,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "controlview.h"
 #include "keyrouter.h"
@@ -116,7 +118,24 @@ void QtBackend::WindowCreated(Window& window)
 
 void QtBackend::WindowOpened(Window& window)
 {
+    SetTabOrder(window);
     if (window.Visible()) WindowShown(window);
+}
+
+void QtBackend::SetTabOrder(const Window& window)
+{
+    std::vector<const ControlView*> stops;
+    for (const auto& [control, view] : m_controls)
+        if (view->Widget() && view->Widget()->focusPolicy() != Qt::NoFocus &&
+            control->OwnerWindow() == &window)
+            stops.push_back(view.get());
+    std::sort(stops.begin(), stops.end(), [](const ControlView* a, const ControlView* b) {
+        const RectControl& x = a->Model();
+        const RectControl& y = b->Model();
+        return x.TabIndex() != y.TabIndex() ? x.TabIndex() < y.TabIndex() : x.Serial() < y.Serial();
+    });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
 }
 
 void QtBackend::WindowShown(Window& window)
@@ -137,9 +156,7 @@ void QtBackend::PlaceByDefault(WindowView& view)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
     const int offset = kDefaultMargin + kDefaultStagger * m_placedWindows++;
-    const int bar = view.DrawsMenuBar() && view.DrawnMenuBar()
-                        ? view.DrawnMenuBar()->sizeHint().height()
-                        : 0;
+    const int bar = view.BarHeight();
     // The model learns where the window is, as it would after a move by the user.
     window->UserMove(origin.x() + offset, origin.y() + offset + bar);
     view.MarkPositioned();

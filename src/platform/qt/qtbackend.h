@@ -80,6 +80,8 @@ private:
     QWidget* ParentWidgetOf(const RectControl& control) const;
     // The window that draws the menu bar: the first one given a bar while none draws one.
     void ChooseBarWindow(WindowView& view);
+    // Keyboard focus moves through the window's controls in the order of their tab indexes.
+    void SetTabOrder(const Window& window);
     // Where a window of default placement appears: staggered from the first one.
     void PlaceByDefault(WindowView& view);
 

@@ -38,6 +38,8 @@ public:
     // Draws the window's menu bar above the content (true) or only answers its shortcuts.
     void SetDrawsMenuBar(bool draws);
     bool DrawsMenuBar() const { return m_drawsBar; }
+    // Height of the drawn bar above the content; 0 when none shows.
+    int BarHeight() const;
     // Builds the menus or the shortcuts from the model's bar again (structure changed).
     void RebuildMenus();
     // The same, once the loop is back (coalesced; safe inside a menu command).
@@ -64,7 +66,6 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    int BarHeight() const;
     void ApplyGeometry();
     void ApplyFlags();
     void ApplySizeLimits();

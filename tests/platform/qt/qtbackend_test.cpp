@@ -60,6 +60,21 @@ std::shared_ptr<platform::MenuBar> BuildBar()
 
 std::vector<std::string> g_closed;
 
+// A container with a button of its own, placed relative to the container.
+class Strip : public platform::ContainerControl {
+public:
+    std::shared_ptr<platform::BevelButton> Beat = std::make_shared<platform::BevelButton>();
+    void CreateControls() override
+    {
+        AddControl("Beat", Beat);
+        Beat->SetLeft(22);
+        Beat->SetTop(16);
+        Beat->SetWidth(22);
+        Beat->SetHeight(16);
+        Beat->SetCaption("2");
+    }
+};
+
 // The first window: one control of each kind, with every event it raises counted.
 class MainWindow : public platform::Window {
 public:
@@ -71,6 +86,7 @@ public:
     std::shared_ptr<platform::Slider> Knob;
     std::shared_ptr<platform::CheckBox> Box;
     std::shared_ptr<platform::Timer> Tick;
+    std::shared_ptr<Strip> Accents;
 
     std::vector<std::string> keys;
     int clicks = 0;
@@ -136,6 +152,8 @@ public:
         Box = Add<platform::CheckBox>("Box", 19, 300, 234, 20);
         Box->SetCaption("Snap");
         Box->Action = [this] { ++boxActions; };
+
+        Accents = Add<Strip>("Accents", 61, 481, 176, 128);
 
         Tick = std::make_shared<platform::Timer>();
         Tick->SetMode(0);
@@ -273,6 +291,7 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
         {main->Button.get(), "QPushButton"}, {main->Toggle.get(), "QAbstractButton"},
         {main->Panel.get(), "QWidget"},      {main->Bar.get(), "QProgressBar"},
         {main->Knob.get(), "QSlider"},       {main->Box.get(), "QCheckBox"},
+        {main->Accents.get(), "QWidget"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control->Name());
@@ -286,6 +305,13 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     }
     EXPECT_NE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)), nullptr);
     EXPECT_NE(dynamic_cast<platform::qt::RectangleWidget*>(backend.WidgetOf(*main->Panel)), nullptr);
+
+    // A container's controls lie in its widget, placed relative to it.
+    QWidget* beat = backend.WidgetOf(*main->Accents->Beat);
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->parentWidget(), backend.WidgetOf(*main->Accents));
+    EXPECT_EQ(beat->geometry(), QRect(22, 16, 22, 16));
+    EXPECT_EQ(beat->mapTo(content, QPoint(0, 0)), QPoint(83, 497));
 
     // The number lies on the panel, covering it.
     QWidget* number = backend.WidgetOf(*main->Number);

@@ -14,15 +14,15 @@ namespace {
 
 class PlacementTest : public BrevolaTest {};
 
-// The main window stands at left 100, top 50, 300 wide and 581 high (the height of one row
-// of accent buttons) before the application opens; the practice timer is 117 high.
+// The main window stands at left 100, top 50, 300 wide and 581 high (four beats: one row of
+// accent buttons) before the application opens; the practice timer is 117 high.
 TEST_F(PlacementTest, ShowAllPlacesTheToolWindowsAroundTheMainWindow)
 {
     WriteSettings([] { SetPrefBoolean("show_all_windows", true); });
     InitPrefFile("bv-settings.xml");
     const auto main = instance::Window1();
     ASSERT_TRUE(main->UserMove(100, 50));
-    main->SetHeight(581);
+    ASSERT_EQ(main->Height(), 581);
     ASSERT_EQ(main->Width(), 300);
 
     ASSERT_EQ(Start(), 0);
@@ -68,6 +68,9 @@ TEST_F(PlacementTest, ToolWindowsTakeNoneOfTheMainWindowsKeys)
     EXPECT_EQ(main->Slider1->Value(), tempo);
     EXPECT_EQ(main->Slider3->Value(), cycle);
     EXPECT_EQ(instance::ptimer()->ssbutton->Caption(), "Start");
+
+    ui.PressKey(*main, "n");
+    EXPECT_EQ(main->Slider1->Value(), tempo + 1) << "the same key acts in the main window";
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ void BevelButtonWidget::paintEvent(QPaintEvent*)
     option.state |= (isDown() || m_on) ? QStyle::State_Sunken : QStyle::State_Raised;
     if (m_on) option.state |= QStyle::State_On;
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
-    painter.setPen(isEnabled() ? m_textColor : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    painter.setPen(isEnabled() ? m_textColor
+                               : palette().color(QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_caption);
 }
 

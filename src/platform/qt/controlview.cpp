@@ -118,12 +118,14 @@ QWidget* ControlView::Make(QWidget* parent)
     }
     if (auto* model = dynamic_cast<Slider*>(control)) {
         auto* slider = new QSlider(Qt::Horizontal, parent);
-        QObject::connect(slider, &QSlider::valueChanged, slider, [this, weak = model->weak_from_this()](int v) {
-            const auto keep = weak.lock();
-            if (!keep || m_syncing) return;
-            static_cast<Slider&>(*keep).UserSetValue(v);
-            ApplyValue();
-        });
+        QObject::connect(slider, &QSlider::valueChanged, slider,
+                         [this, weak = model->weak_from_this()](int v) {
+                             const auto keep = weak.lock();
+                             if (!keep || m_syncing) return;
+                             static_cast<Slider&>(*keep).UserSetValue(v);
+                             // The model may have refused or clamped the value.
+                             ApplyValue();
+                         });
         return slider;
     }
     if (auto* model = dynamic_cast<StaticText*>(control)) return new LabelWidget(*model, parent);
@@ -151,7 +153,8 @@ void ControlView::ApplyAll()
     ApplyFocus();
     ApplyText();
     ApplyValue();
-    for (Property p : {Property::Enabled, Property::HelpTag, Property::FillColor, Property::Visible})
+    for (Property p :
+         {Property::Enabled, Property::HelpTag, Property::FillColor, Property::Visible})
         Apply(p);
 }
 

@@ -1,6 +1,7 @@
 #include "windowview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -168,7 +169,7 @@ void WindowView::Apply(Property property)
             const auto c = window->BackColor();
             palette.setColor(QPalette::Window, QColor(c.Red(), c.Green(), c.Blue()));
         } else {
-            palette.setColor(QPalette::Window, QWidget().palette().color(QPalette::Window));
+            palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
         }
         setPalette(palette);
         setAutoFillBackground(window->HasBackColor());
@@ -228,7 +229,8 @@ void WindowView::ApplyGeometry()
     const int bar = BarHeight();
     m_applying = true;
     ApplySizeLimits();
-    const QRect wanted(window->Left(), window->Top() - bar, window->Width(), window->Height() + bar);
+    const QRect wanted(window->Left(), window->Top() - bar, window->Width(),
+                       window->Height() + bar);
     if (geometry() != wanted) {
         m_requested = wanted;
         m_requestPending = true;
@@ -254,7 +256,12 @@ void WindowView::ReportGeometry()
     if (m_requestPending) {
         if (now == m_requested || m_requestAge.elapsed() > kRequestSettleMs)
             m_requestPending = false;
-        if (now == m_requested || m_requestPending) return;
+        if (now == m_requested) return;
+        if (m_requestPending) {
+            // The window manager may have placed it elsewhere for good: look again later.
+            QTimer::singleShot(kRequestSettleMs + 1, this, [this] { ReportGeometry(); });
+            return;
+        }
     }
     if (!isVisible()) return;
     const int bar = BarHeight();

@@ -303,8 +303,8 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
                                             c.control->Width(), c.control->Height()));
         EXPECT_TRUE(widget->isVisible());
     }
-    EXPECT_NE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)), nullptr);
-    EXPECT_NE(dynamic_cast<platform::qt::RectangleWidget*>(backend.WidgetOf(*main->Panel)), nullptr);
+    EXPECT_TRUE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)));
+    EXPECT_TRUE(dynamic_cast<platform::qt::RectangleWidget*>(backend.WidgetOf(*main->Panel)));
 
     // A container's controls lie in its widget, placed relative to it.
     QWidget* beat = backend.WidgetOf(*main->Accents->Beat);

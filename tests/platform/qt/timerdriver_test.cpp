@@ -17,7 +17,10 @@ public:
     platform::qt::TimerDriver driver{[this] { return nowUs; }};
 
     double Microseconds() override { return nowUs; }
-    void TimerChanged(platform::Timer& timer, bool restart) override { driver.Changed(timer, restart); }
+    void TimerChanged(platform::Timer& timer, bool restart) override
+    {
+        driver.Changed(timer, restart);
+    }
 };
 
 class TimerDriverTest : public ::testing::Test {

@@ -111,6 +111,11 @@ QMenuBar* QtBackend::MenuBarOf(const Window& window) const
 
 void QtBackend::WindowCreated(Window& window)
 {
+    // A window that went without closing may have left its view under this address.
+    if (WindowView* stale = ViewOf(window)) {
+        if (m_barWindow == stale) m_barWindow = nullptr;
+        stale->Dismiss();
+    }
     auto* view = new WindowView(window, Registered(window));
     m_windows[&window] = view;
     view->ApplyAll();

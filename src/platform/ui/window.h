@@ -97,7 +97,8 @@ public:
     bool IsClosed() const { return m_closed; }
 
     // Input entry points of the backend. Each returns false when the event did not reach the
-    // system's code (a modal box is open, or the window is closed).
+    // system's code (a modal box is open, or the window is closed); UserKeyDown returns
+    // whether Event_KeyDown consumed the key.
     bool UserKeyDown(const std::string& key);
     bool UserClose();
     // Clamped to the minimum and maximum size; controls follow their lock edges.

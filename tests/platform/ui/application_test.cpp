@@ -120,6 +120,15 @@ TEST_F(ApplicationTest, SharedShortcutGoesToTheFirstItemInMenuOrder)
     EXPECT_EQ(app->MenuBar()->ItemForShortcut("A")->Name(), "AboutItem");
 }
 
+TEST_F(ApplicationTest, CommandsReachTheApplicationWhicheverWindowIsInFront)
+{
+    platform::Application::Run();
+    auto tool = platform::Accessor<ToolWindow>();
+    tool->Show();
+    EXPECT_TRUE(backend.PressShortcut(*tool, "a"));
+    EXPECT_EQ(g_log.back(), "About");
+}
+
 TEST_F(ApplicationTest, WindowWithoutAMenuBarAnswersNoShortcut)
 {
     auto barless = platform::Accessor<BarlessWindow>();

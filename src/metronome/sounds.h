@@ -12,7 +12,7 @@ namespace brevola {
 std::shared_ptr<platform::Sound> freshtick();
 std::shared_ptr<platform::Sound> freshtock();
 
-// Forgets both sounds so the next call loads again (for tests).
+// Releases both sounds, freshtick first (at exit); the next call loads again (tests).
 void ResetBeatSounds();
 
 }  // namespace brevola

@@ -1,0 +1,32 @@
+#include "app/startup.h"
+#include "metronome/menubar1.h"
+#include "metronome/sounds.h"
+#include "platform/audio/engine.h"
+#include "platform/qt/qtbackend.h"
+#include "platform/ui/application.h"
+#include "platform/ui/windowregistry.h"
+#include "settings/xmlpreferences.h"
+
+// Wires the process: the audio engine (the sound card, or a silent null device when none
+// opens), the Qt backend, then the program's own start-up and event loop.
+int main(int argc, char** argv)
+{
+    platform::audio::Engine engine(platform::audio::OpenOutputDevice());
+    platform::audio::Engine::SetCurrent(&engine);
+    int status = 0;
+    {
+        platform::qt::QtBackend backend(argc, argv);
+        status = brevola::_Main();
+
+        // The module-level objects go in a fixed order, while the backend still hears of
+        // the controls that go with the windows.
+        brevola::ResetBeatSounds();
+        platform::WindowRegistry::Clear();
+        platform::Application::Reset();
+        brevola::instance::ResetMenuBar1();
+        brevola::XMLPreferences::prefFile.reset();
+        brevola::XMLPreferences::prefs.reset();
+    }
+    platform::audio::Engine::SetCurrent(nullptr);
+    return status;
+}

@@ -119,7 +119,8 @@ def check_beat(found, period_ms, cycle, what):
 
 
 def play_and_listen(program, listener, seconds, start=lambda p: p.key("space")):
-    """Starts the beat, records `seconds` of it, stops it; the clicks heard, from the first beat."""
+    """Starts the beat, records `seconds` of it, stops it; the clicks heard, from the first beat.
+    The first beat comes one period after Start, so `seconds` covers that wait too."""
     recording = program.session.record(os.path.join(program.session.root, f"{program.tag}.raw"))
     time.sleep(0.3)
     start(program)
@@ -150,10 +151,10 @@ def case_first_start(session, args):
     program.shot("main")
     if program.title() != MAIN_TITLE:
         raise AssertionError(f"main window title {program.title()!r}, expected {MAIN_TITLE!r}")
-    found = play_and_listen(program, Listener(args), 4.2)
+    found = play_and_listen(program, Listener(args), 5.5)
     check_beat(found, 500, 4, "120 BPM after space")
     # A click on the Start button starts it as well.
-    found = play_and_listen(program, Listener(args), 2.2,
+    found = play_and_listen(program, Listener(args), 5.5,
                             start=lambda p: p.click(START_BUTTON))
     check_beat(found, 500, 4, "120 BPM after a click on Start")
 
@@ -163,7 +164,7 @@ def case_keys(session, args):
     program = Program(session, args, "keys")
     time.sleep(0.8)
     program.key("m", "h")
-    found = play_and_listen(program, Listener(args), 4.0)
+    found = play_and_listen(program, Listener(args), 6.0)
     check_beat(found, 60000 // 130, 5, "130 BPM, 5 beats per cycle")
     program.shot("after-keys")
 
@@ -218,7 +219,7 @@ def case_save_restore(session, args):
     program = Program(session, args, "restored")
     time.sleep(0.8)
     program.shot("main")
-    found = play_and_listen(program, Listener(args), 4.0)
+    found = play_and_listen(program, Listener(args), 6.0)
     check_beat(found, 60000 // 130, 5, "restored 130 BPM, 5 beats per cycle")
 
 

@@ -157,12 +157,25 @@ TEST_F(BrevolaTest, MainReportsAnExceptionFromTheEventLoop)
     EXPECT_EQ(loop.Exceptions(), std::vector<std::string>{"loop broke"});
 }
 
-TEST_F(BrevolaTest, QuitItemClosesTheWindowsAndEndsWithZero)
+// The quit item closes the main window first, so its Close handler saves the settings.
+TEST_F(BrevolaTest, QuitItemSavesTheSettingsAndEndsWithZero)
 {
     ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(ui.ChooseMenuItem("ViewShowAllatStartup"));
+    ASSERT_TRUE(ui.MoveSlider(*instance::Window1()->Slider3, 7));
+    ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
+
     ASSERT_TRUE(ui.ChooseMenuItem("FileQuit"));
     EXPECT_EQ(ui.QuitCode(), 0);
     EXPECT_TRUE(platform::WindowRegistry::Windows().empty());
+    ASSERT_TRUE(std::filesystem::exists(SettingsFile()));
+
+    // Read back as the next start would.
+    XMLPreferences::prefs.reset();
+    XMLPreferences::prefFile.reset();
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(GetPrefInteger("cycle_length", 0), 7);
+    EXPECT_TRUE(GetPrefBoolean("show_all_windows", false));
 }
 
 }  // namespace

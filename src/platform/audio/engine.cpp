@@ -1,6 +1,8 @@
 #include "platform/audio/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/audio/clip.h"
@@ -14,6 +16,11 @@ Engine* g_current = nullptr;
 // Channel 10 (index 9) is the General MIDI percussion channel; a melodic synth never takes it.
 constexpr int kPercussionChannel = 9;
 constexpr int kMidiChannels = 16;
+
+double SteadyClockUs() {
+  using namespace std::chrono;
+  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 struct Engine::LoadedFont {
@@ -22,9 +29,11 @@ struct Engine::LoadedFont {
   std::uint32_t channelsInUse = 0;
 };
 
-Engine::Engine(std::unique_ptr<IAudioDevice> device)
+Engine::Engine(std::unique_ptr<IAudioDevice> device, std::function<double()> steadyUs)
     : m_device(std::move(device)),
       m_sampleRate(m_device ? m_device->SampleRate() : NullDevice::kDefaultRate),
+      m_steadyUs(steadyUs ? std::move(steadyUs) : std::function<double()>(&SteadyClockUs)),
+      m_clock(m_sampleRate, m_device ? m_device->QueuedFrames() : 0),
       m_mixer(m_sampleRate) {
   if (!m_device)
     std::cerr << "brevola: no audio output could be opened; running silent\n";
@@ -40,7 +49,20 @@ Engine::~Engine() {
   // Stop first: the device thread must be gone before the voices' clips and fonts are freed.
   m_device->Stop();
   if (g_current == this) g_current = nullptr;
+  if (std::getenv("BREVOLA_TIMING_REPORT"))
+    m_report.Print(std::cerr, kWakeLeadUs, HeardAfterUs(), LatePlays(), Underruns());
 }
+
+double Engine::HeardAfterUs() const {
+  return static_cast<double>(m_device->QueuedFrames()) * 1e6 / m_sampleRate;
+}
+
+Engine::FiringScope::FiringScope(Engine& engine, std::int64_t frame)
+    : m_engine(engine), m_previous(engine.m_firingFrame) {
+  engine.m_firingFrame = frame;
+}
+
+Engine::FiringScope::~FiringScope() { m_engine.m_firingFrame = m_previous; }
 
 Engine* Engine::Current() { return g_current; }
 
@@ -148,6 +170,7 @@ void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrume
 }
 
 void Engine::process(float* out, int frames) noexcept {
+  m_clock.Callback(m_steadyUs(), m_rendered);
   for (int done = 0; done < frames;) {
     const int block = std::min(frames - done, Mixer::kMaxBlock);
     Command command;

@@ -3,13 +3,16 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/command.h"
+#include "platform/audio/frameclock.h"
 #include "platform/audio/iaudiodevice.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/spscqueue.h"
+#include "platform/audio/timingreport.h"
 
 namespace platform::audio {
 
@@ -31,8 +34,14 @@ class Engine {
   static constexpr int kChannels = 2;
   static constexpr std::int64_t kNow = Command::kNow;
 
-  // A null device replaces a missing device or one that does not start, with one line on stderr.
-  explicit Engine(std::unique_ptr<IAudioDevice> device);
+  // How long before a frame's buffer is rendered the GUI is woken to place a play at it: the
+  // slack the event loop has, less one buffer.
+  static constexpr double kWakeLeadUs = 30'000;
+
+  // A null device replaces a missing device or one that does not start, with one line on
+  // stderr. steadyUs: the steady clock in microseconds (a test gives a clock of its own); it
+  // is read on the device's thread.
+  explicit Engine(std::unique_ptr<IAudioDevice> device, std::function<double()> steadyUs = {});
   ~Engine();
 
   Engine(const Engine&) = delete;
@@ -54,6 +63,32 @@ class Engine {
   std::int64_t LatePlays() const { return m_mixer.LatePlays(); }
   // Commands lost because the queue was full (the audio thread is not running).
   std::int64_t DroppedCommands() const { return m_dropped; }
+
+  // The frame clock against the steady clock; it settles only while a stream runs.
+  const FrameClock& Clock() const { return m_clock; }
+  double SteadyMicroseconds() const { return m_steadyUs(); }
+  // From a frame's buffer being rendered to its being heard: the device's queue.
+  double HeardAfterUs() const;
+  // Any thread: buffers the device played before they were rendered.
+  std::int64_t Underruns() const { return m_clock.Underruns(); }
+  // Figures printed at exit when BREVOLA_TIMING_REPORT is set.
+  TimingReport& Report() { return m_report; }
+
+  // While one lives, Sound::Play() places its voice at `frame`: a timer firing on the frame
+  // clock makes its click heard exactly there. GUI thread.
+  class FiringScope {
+   public:
+    FiringScope(Engine& engine, std::int64_t frame);
+    ~FiringScope();
+    FiringScope(const FiringScope&) = delete;
+    FiringScope& operator=(const FiringScope&) = delete;
+
+   private:
+    Engine& m_engine;
+    std::int64_t m_previous;
+  };
+  // The frame a play made now goes to: the firing's frame inside a FiringScope, else kNow.
+  std::int64_t FiringFrame() const { return m_firingFrame; }
 
   // Starts the clip at `frame` (kNow: at the next buffer). The device observes `event`, given
   // the frame the play is placed at.
@@ -78,6 +113,10 @@ class Engine {
 
   std::unique_ptr<IAudioDevice> m_device;
   int m_sampleRate;
+  std::function<double()> m_steadyUs;
+  FrameClock m_clock;
+  TimingReport m_report;
+  std::int64_t m_firingFrame = kNow;
   Mixer m_mixer;
   SpscQueue<Command, 1024> m_commands;
   std::atomic<std::int64_t> m_frames{0};

@@ -28,6 +28,8 @@ class IAudioDevice {
 
   virtual int SampleRate() const = 0;
   virtual std::string Name() const = 0;
+  // Frames the device holds between rendering a buffer and playing it; 0 when it plays none.
+  virtual std::int64_t QueuedFrames() const = 0;
 
   // Begins calling engine.process (from the device's own thread, if it has one). False when
   // the stream could not start.

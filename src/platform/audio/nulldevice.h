@@ -13,6 +13,7 @@ class NullDevice : public IAudioDevice {
 
   int SampleRate() const override { return m_sampleRate; }
   std::string Name() const override { return "none"; }
+  std::int64_t QueuedFrames() const override { return 0; }
   bool Start(Engine&) override { return true; }
   void Stop() override {}
 

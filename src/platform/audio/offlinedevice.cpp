@@ -6,8 +6,10 @@
 
 namespace platform::audio {
 
-OfflineDevice::OfflineDevice(int sampleRate, int bufferFrames)
-    : m_sampleRate(sampleRate), m_bufferFrames(std::max(bufferFrames, 1)) {}
+OfflineDevice::OfflineDevice(int sampleRate, int bufferFrames, int buffers)
+    : m_sampleRate(sampleRate),
+      m_bufferFrames(std::max(bufferFrames, 1)),
+      m_buffers(std::max(buffers, 1)) {}
 
 bool OfflineDevice::Start(Engine& engine) {
   m_engine = &engine;

@@ -63,6 +63,7 @@ bool RtAudioDevice::OpenStream(int api) {
                           &RtAudioDevice::Trampoline, this, &options, &IgnoreError);
     if (!m_rtaudio->isStreamOpen()) return false;
     m_sampleRate = static_cast<int>(m_rtaudio->getStreamSampleRate());
+    m_bufferFrames = frames;
     m_name = RtAudio::getApiDisplayName(static_cast<RtAudio::Api>(api)) + ": " + info.name;
     return true;
   } catch (const std::exception&) {

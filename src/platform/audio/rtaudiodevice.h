@@ -23,6 +23,7 @@ class RtAudioDevice : public IAudioDevice {
 
   int SampleRate() const override { return m_sampleRate; }
   std::string Name() const override { return m_name; }
+  std::int64_t QueuedFrames() const override { return std::int64_t{m_bufferFrames} * kBuffers; }
   bool Start(Engine& engine) override;
   void Stop() override;
 
@@ -35,6 +36,7 @@ class RtAudioDevice : public IAudioDevice {
   std::unique_ptr<RtAudio> m_rtaudio;
   std::atomic<Engine*> m_engine{nullptr};
   int m_sampleRate = 0;
+  unsigned m_bufferFrames = kBufferFrames;  // as the stream granted it
   std::string m_name;
 };
 

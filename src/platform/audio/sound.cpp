@@ -85,7 +85,10 @@ const std::shared_ptr<const audio::Clip>& Sound::ClipAt(int sampleRate) {
   return m_clip;
 }
 
-void Sound::Play() { PlayAt(audio::Engine::kNow); }
+void Sound::Play() {
+  // Inside a timer firing on the frame clock, the firing's frame; otherwise the next buffer.
+  if (audio::Engine* engine = audio::Engine::Current()) PlayAt(engine->FiringFrame());
+}
 
 void Sound::PlayAt(std::int64_t frame) {
   audio::Engine* engine = audio::Engine::Current();

@@ -20,7 +20,8 @@ class Sound {
   // nullptr when the file is missing or is not audio.
   static std::shared_ptr<Sound> Open(const std::filesystem::path& path);
 
-  // Starts a voice at the next buffer; a sound still sounding goes on under the new voice.
+  // Starts a voice at the next buffer, or, inside a timer's firing on the stream's frame
+  // clock, at the firing's frame; a sound still sounding goes on under the new voice.
   void Play();
   // Starts a voice at exactly that frame of the engine's clock; one whose frame has passed
   // starts at the next buffer and is counted as late.

@@ -8,10 +8,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <vector>
 
 #include "controlview.h"
+#include "platform/audio/engine.h"
 #include "keyrouter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containercontrol.h"
@@ -49,7 +51,16 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
     m_clock.start();
     // A reading is never 0.0, which callers may take for "never".
     m_clockOriginUs = static_cast<double>(m_clock.msecsSinceReference()) * 1000.0 + 1.0;
-    m_timers = std::make_unique<TimerDriver>([this] { return Microseconds(); });
+    m_timers = std::make_unique<TimerDriver>(
+        [this] { return Microseconds(); },
+        [this](double heardAtUs, const std::function<bool()>& fire) {
+            return FireInStepWithClick(heardAtUs, fire);
+        });
+    m_showTimer = std::make_unique<QTimer>();
+    m_showTimer->setSingleShot(true);
+    m_showTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_showTimer.get(), &QTimer::timeout, m_showTimer.get(),
+                     [this] { ShowHeldChanges(); });
     m_keys = std::make_unique<KeyRouter>();
     qApp->installEventFilter(m_keys.get());
     SetBackend(this);
@@ -223,7 +234,52 @@ QWidget* QtBackend::ParentWidgetOf(const RectControl& control) const
     return nullptr;
 }
 
+bool QtBackend::FireInStepWithClick(double heardAtUs, const std::function<bool()>& fire)
+{
+    m_holding = true;
+    m_held.push_back(HeldChanges{heardAtUs, {}});
+    const bool delivered = fire();
+    m_holding = false;
+    if (m_held.back().changes.empty()) {
+        m_held.pop_back();
+        return delivered;
+    }
+    if (!m_showTimer->isActive()) ArmShowTimer();
+    return delivered;
+}
+
+void QtBackend::ArmShowTimer()
+{
+    if (m_held.empty()) return;
+    const audio::Engine* engine = audio::Engine::Current();
+    const double waitUs = engine ? m_held.front().showAtUs - engine->SteadyMicroseconds() : 0.0;
+    m_showTimer->start(std::max(0, static_cast<int>(std::lround(waitUs / 1000.0))));
+}
+
+void QtBackend::ShowHeldChanges()
+{
+    audio::Engine* engine = audio::Engine::Current();
+    const double now = engine ? engine->SteadyMicroseconds() : 0.0;
+    // Every batch whose click has been heard, oldest first (timers of equal time share one).
+    while (!m_held.empty() && (!engine || m_held.front().showAtUs <= now + 1000.0)) {
+        HeldChanges held = std::move(m_held.front());
+        m_held.pop_front();
+        for (const auto& [control, property] : held.changes) ApplyControlChange(*control, property);
+        if (engine) engine->Report().AddShown(engine->SteadyMicroseconds() - held.showAtUs);
+    }
+    ArmShowTimer();
+}
+
 void QtBackend::ControlChanged(Control& control, Property property)
+{
+    if (m_holding && property != Property::Parent && ControlViewOf(control)) {
+        m_held.back().changes.emplace_back(&control, property);
+        return;
+    }
+    ApplyControlChange(control, property);
+}
+
+void QtBackend::ApplyControlChange(Control& control, Property property)
 {
     ControlView* view = ControlViewOf(control);
     if (!view) return;
@@ -240,6 +296,8 @@ void QtBackend::ControlChanged(Control& control, Property property)
 
 void QtBackend::ControlDestroyed(Control& control)
 {
+    for (HeldChanges& held : m_held)
+        std::erase_if(held.changes, [&control](const auto& change) { return change.first == &control; });
     m_controls.erase(&control);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 class QApplication;
 class QMenuBar;
 class QMessageBox;
+class QTimer;
 class QWidget;
 
 namespace platform {
@@ -73,6 +75,14 @@ public:
 private:
     friend class WindowView;
 
+    // Runs a timer's firing on the frame clock, holding the display changes its handler makes
+    // until its click is heard (heardAtUs, the audio engine's steady clock): eye and ear agree.
+    bool FireInStepWithClick(double heardAtUs, const std::function<bool()>& fire);
+    void ShowHeldChanges();
+    void ArmShowTimer();
+    // A control's change reaches its widget (and the widgets lying on it).
+    void ApplyControlChange(Control& control, Property property);
+
     WindowView* ViewOf(const Window& window) const;
     ControlView* ControlViewOf(const Control& control) const;
     // The widget a control's widget lies in: the control it lies on, its container, or the
@@ -96,6 +106,13 @@ private:
     WindowView* m_barWindow = nullptr;
     int m_placedWindows = 0;
     std::function<void(QMessageBox&)> m_boxHook;
+    struct HeldChanges {
+        double showAtUs;
+        std::vector<std::pair<Control*, Property>> changes;
+    };
+    std::list<HeldChanges> m_held;  // in the order of their clicks
+    bool m_holding = false;
+    std::unique_ptr<QTimer> m_showTimer;
     std::optional<int> m_quitCode;
     bool m_running = false;
 };

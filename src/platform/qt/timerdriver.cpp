@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/engine.h"
 #include "platform/ui/modalscope.h"
 #include "platform/ui/timer.h"
 
 namespace platform::qt {
 
-TimerDriver::TimerDriver(std::function<double()> clockUs) : m_clockUs(std::move(clockUs)) {}
+TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring)
+    : m_clockUs(std::move(clockUs)), m_streamFiring(std::move(streamFiring))
+{
+}
 
 TimerDriver::~TimerDriver() = default;
 
@@ -29,16 +33,32 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
                          [this, key] { Due(key); });
     }
     if (added || restartCountdown) {
-        entry.schedule.Restart(m_clockUs(), timer.Period() * 1000.0);
+        Restart(entry, timer);
         entry.generation = ++m_nextGeneration;
         entry.held = false;
         Arm(entry);
     }
 }
 
+void TimerDriver::Restart(Entry& entry, const Timer& timer)
+{
+    const audio::Engine* engine = audio::Engine::Current();
+    entry.periodMs = timer.Period();
+    entry.onStream = engine && entry.stream.Restart(*engine, entry.periodMs);
+    if (!entry.onStream) entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
+}
+
 void TimerDriver::Arm(Entry& entry)
 {
-    const double waitUs = entry.schedule.NextDue() - m_clockUs();
+    const audio::Engine* engine = audio::Engine::Current();
+    if (entry.onStream && !engine) {
+        // The stream went away (the program is ending): the steady clock takes over.
+        entry.onStream = false;
+        entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
+    }
+    const double waitUs = entry.onStream
+                              ? entry.stream.NextWakeUs(*engine) - engine->SteadyMicroseconds()
+                              : entry.schedule.NextDue() - m_clockUs();
     // Whole milliseconds, rounded up: a firing may come late by less than one, never early.
     entry.qtimer->start(std::max(0, static_cast<int>(std::ceil(waitUs / 1000.0))));
 }
@@ -47,8 +67,10 @@ void TimerDriver::Due(Timer* timer)
 {
     auto it = m_entries.find(timer);
     if (it == m_entries.end()) return;
-    const double now = m_clockUs();
-    if (now < it->second.schedule.NextDue()) {
+    audio::Engine* engine = audio::Engine::Current();
+    const bool onStream = it->second.onStream && engine;
+    const double now = onStream ? engine->SteadyMicroseconds() : m_clockUs();
+    if (now < (onStream ? it->second.stream.NextWakeUs(*engine) : it->second.schedule.NextDue())) {
         Arm(it->second);
         return;
     }
@@ -58,15 +80,33 @@ void TimerDriver::Due(Timer* timer)
     }
     const long long generation = it->second.generation;
     // The handler may stop, restart or destroy the timer; the entry is looked up afresh.
-    const bool delivered = timer->Fire();
+    const bool delivered =
+        onStream ? FireOnStream(it->second, *timer, *engine, now) : timer->Fire();
     it = m_entries.find(timer);
     if (it == m_entries.end() || it->second.generation != generation) return;
     if (!delivered) {
         it->second.held = true;
         return;
     }
-    it->second.schedule.AfterFiring(now);
+    // A stream gone meanwhile: Arm puts the timer on the steady clock.
+    if (!onStream)
+        it->second.schedule.AfterFiring(now);
+    else if ((engine = audio::Engine::Current()))
+        it->second.stream.AfterFiring(*engine, now, engine->SteadyMicroseconds());
     Arm(it->second);
+}
+
+bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, double wokeUs)
+{
+    const std::int64_t frame = entry.stream.DueFrame();
+    // A firing made up after a modal box is off the grid: its click goes to the next buffer.
+    const double heardAtUs =
+        (frame == audio::Engine::kNow ? wokeUs : engine.Clock().TimeOfFrame(frame)) +
+        engine.HeardAfterUs();
+    if (frame != audio::Engine::kNow) engine.Report().AddWakeUp(heardAtUs - wokeUs);
+    const audio::Engine::FiringScope scope(engine, frame);
+    const auto fire = [&timer] { return timer.Fire(); };
+    return m_streamFiring ? m_streamFiring(heardAtUs, fire) : fire();
 }
 
 void TimerDriver::ReleaseHeld()

@@ -5,22 +5,33 @@
 #include <map>
 #include <memory>
 
+#include "platform/ui/streamschedule.h"
 #include "platform/ui/timerschedule.h"
 
 namespace platform {
 class Timer;
+namespace audio {
+class Engine;
 }
+}  // namespace platform
 
 namespace platform::qt {
 
 // Runs the model's timers on the Qt loop: one precise single-shot QTimer per running Timer,
 // armed for the next point of its grid (start + n x period on the monotonic clock), so
-// firings never drift. A firing that a modal box holds back waits; once the box has closed
-// it fires once and the timer keeps to its grid. Event loop thread only.
+// firings never drift. While an audio stream runs, a timer started then counts on the
+// stream's frame clock instead (StreamSchedule): its clicks are heard exactly on the grid.
+// A firing that a modal box holds back waits; once the box has closed it fires once and the
+// timer keeps to its grid. Event loop thread only.
 class TimerDriver {
 public:
+    // Runs a firing on the frame clock: `fire` delivers it (false when a modal box held it
+    // back); the display changes it makes are best shown at heardAtUs, the engine's steady
+    // time at which its click is heard.
+    using StreamFiring = std::function<bool(double heardAtUs, const std::function<bool()>& fire)>;
+
     // clockUs: the backend's microsecond clock.
-    explicit TimerDriver(std::function<double()> clockUs);
+    explicit TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring = {});
     ~TimerDriver();
 
     // The timer's running state or period changed (Backend::TimerChanged).
@@ -40,16 +51,23 @@ private:
         }
     };
     struct Entry {
-        TimerSchedule schedule;
+        TimerSchedule schedule;  // on clockUs, when not onStream
+        StreamSchedule stream;
+        bool onStream = false;
+        int periodMs = 0;
         std::unique_ptr<QTimer, LaterDeleter> qtimer;
         // Changes when the countdown restarts, so a firing knows it is out of date.
         long long generation = 0;
         bool held = false;
     };
+    void Restart(Entry& entry, const Timer& timer);
     void Arm(Entry& entry);
     void Due(Timer* timer);
+    // Fires the timer, woken at wokeUs on the engine's clock, at its frame of the stream.
+    bool FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, double wokeUs);
 
     std::function<double()> m_clockUs;
+    StreamFiring m_streamFiring;
     std::map<Timer*, Entry> m_entries;
     long long m_nextGeneration = 0;
 };

@@ -7,11 +7,16 @@ namespace platform {
 // Due times of one running timer, shared by the backends: a countdown started at s with
 // period p has firing n due at s + n*p. A firing that comes late (a modal box, a busy loop)
 // happens once; the next one is the first grid point after it, so missed firings are not
-// replayed in a burst. Times in microseconds.
+// replayed in a burst. Times in microseconds, or in frames of the audio stream.
 class TimerSchedule {
 public:
     void Restart(double nowUs, double periodUs);
+    // A grid in whole frames whose period is periodNum / periodDen frames: every point is
+    // rounded from the start, so fractions of a frame are carried, never accumulated.
+    void RestartOnFrames(double startFrame, long long periodNum, long long periodDen);
     double NextDue() const;
+    // Whether the next firing is a point of the grid (not a late one made up after a modal box).
+    bool OnGrid() const { return !m_lateUs.has_value(); }
     // A firing began at firedAtUs and its handler returned at nowUs. When a grid point fell
     // due while the handler ran (it showed a modal box), the next firing is due at once;
     // otherwise at the first grid point after nowUs. Grid points passed before firedAtUs were
@@ -20,10 +25,12 @@ public:
     void AfterFiring(double nowUs) { AfterFiring(nowUs, nowUs); }
 
 private:
-    double GridPoint(long long n) const { return m_startUs + static_cast<double>(n) * m_periodUs; }
+    double GridPoint(long long n) const;
 
     double m_startUs = 0;
     double m_periodUs = 0;
+    long long m_periodNum = 0;
+    long long m_periodDen = 0;  // 0: the plain period m_periodUs
     long long m_n = 1;
     std::optional<double> m_lateUs;
 };

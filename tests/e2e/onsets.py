@@ -83,7 +83,8 @@ class Detector:
         refractory = int(refractory_ms * RATE / 1000)
         onsets = []
         i = 0
-        n = len(signal)
+        # A click cut off by the end of the recording cannot be placed or named.
+        n = len(signal) - max(len(t) for _, t in self.templates)
         while i < n:
             if abs(signal[i]) < level:
                 i += 1

@@ -124,8 +124,9 @@ def check_beat(found, period_ms, cycle, what):
 def play_and_listen(program, listener, seconds, shot, start=lambda p: p.key("space")):
     """Starts the beat, records `seconds` of it, stops it; the clicks heard, from the first beat.
 
-    The first beat comes one period after Start, so `seconds` covers that wait too. A screenshot `shot` is taken while it plays, after the recording: a screenshot holds up
-    the X server and with it the program's event loop."""
+    The first beat comes one period after Start, so `seconds` covers that wait too. A
+    screenshot `shot` is taken while it plays, after the recording: a screenshot holds up the
+    X server and with it the program's event loop."""
     recording = program.session.record(os.path.join(program.session.root, f"{program.tag}.raw"))
     time.sleep(0.3)
     start(program)

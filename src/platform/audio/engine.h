@@ -35,8 +35,8 @@ class Engine {
   static constexpr std::int64_t kNow = Command::kNow;
 
   // How long before a frame's buffer is rendered the GUI is woken to place a play at it: the
-  // slack the event loop has, less one buffer.
-  static constexpr double kWakeLeadUs = 30'000;
+  // slack the event loop has, less one buffer. 30 ms let a loaded or busy GUI miss a few.
+  static constexpr double kWakeLeadUs = 40'000;
 
   // A null device replaces a missing device or one that does not start, with one line on
   // stderr. steadyUs: the steady clock in microseconds (a test gives a clock of its own); it

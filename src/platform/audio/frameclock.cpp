@@ -7,7 +7,7 @@ namespace platform::audio {
 
 FrameClock::FrameClock(int sampleRate, std::int64_t queuedFrames)
     : m_usPerFrame(1e6 / sampleRate),
-      m_jumpUs(static_cast<double>(queuedFrames) * 1e6 / sampleRate + kJitterUs) {}
+      m_jumpUs(std::max(kShortestJumpUs, static_cast<double>(queuedFrames) * 1e6 / sampleRate)) {}
 
 void FrameClock::OpenWindow(double steadyUs, double lag) {
   m_windowOpen = true;

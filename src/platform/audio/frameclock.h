@@ -12,15 +12,15 @@ namespace platform::audio {
 // so the mapping is settled over a stretch of steady callbacks after a short wait and then
 // held: it is the earliest any callback came (a buffer is never rendered before it), creeping
 // after the two clocks' drift by at most kMaxDriftPpm. A callback that comes later than that
-// by more than the device's queue and the jitter means the queue ran dry: an underrun,
-// counted here because the devices report none.
+// by more than the device's queue means the queue ran dry: an underrun, counted here because
+// the devices report none.
 class FrameClock {
  public:
   static constexpr double kIgnoreFirstUs = 250'000;  // the server fills its queue meanwhile
   static constexpr double kSettleUs = 500'000;
   static constexpr double kTrackUs = 2'000'000;
   static constexpr double kMaxDriftPpm = 500;
-  static constexpr double kJitterUs = 20'000;  // the callbacks' own, with some to spare
+  static constexpr double kShortestJumpUs = 20'000;  // above the callbacks' own jitter
 
   // queuedFrames: frames the device holds between rendering a buffer and playing it.
   FrameClock(int sampleRate, std::int64_t queuedFrames);

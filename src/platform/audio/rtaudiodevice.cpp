@@ -32,12 +32,14 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
   for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
     if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
     std::unique_ptr<RtAudioDevice> device(new RtAudioDevice());
-    if (device->OpenStream(api)) return device;
+    // A real-time callback thread keeps the stream fed on a loaded machine; where the system
+    // does not allow one, an ordinary thread.
+    if (device->OpenStream(api, true) || device->OpenStream(api, false)) return device;
   }
   return nullptr;
 }
 
-bool RtAudioDevice::OpenStream(int api) {
+bool RtAudioDevice::OpenStream(int api, bool realtime) {
   try {
     m_rtaudio = std::make_unique<RtAudio>(static_cast<RtAudio::Api>(api));
     m_rtaudio->showWarnings(false);
@@ -57,6 +59,7 @@ bool RtAudioDevice::OpenStream(int api) {
     params.nChannels = Engine::kChannels;
     RtAudio::StreamOptions options;
     options.numberOfBuffers = kBuffers;
+    if (realtime) options.flags |= RTAUDIO_SCHEDULE_REALTIME;
     options.streamName = "Brevola";
     unsigned int frames = kBufferFrames;
     m_rtaudio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames,

@@ -29,7 +29,7 @@ class RtAudioDevice : public IAudioDevice {
 
  private:
   RtAudioDevice() = default;
-  bool OpenStream(int api);
+  bool OpenStream(int api, bool realtime);
   static int Trampoline(void* output, void* input, unsigned int frames, double streamTime,
                         unsigned int status, void* user);
 

@@ -108,8 +108,8 @@ TEST_P(FrameClockStallTest, AStallLongerThanTheQueueIsAnUnderrun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, FrameClockStallTest,
-                         ::testing::Values(StallCase{15'000, 0}, StallCase{35'000, 0},
-                                           StallCase{80'000, 1}, StallCase{300'000, 1}));
+                         ::testing::Values(StallCase{10'000, 0}, StallCase{20'000, 0},
+                                           StallCase{60'000, 1}, StallCase{300'000, 1}));
 
 }  // namespace
 }  // namespace platform::audio::test

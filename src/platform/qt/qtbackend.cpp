@@ -260,7 +260,7 @@ void QtBackend::ShowHeldChanges()
 {
     audio::Engine* engine = audio::Engine::Current();
     const double now = engine ? engine->SteadyMicroseconds() : 0.0;
-    // Every batch whose click has been heard, oldest first (timers of equal time share one).
+    // Every batch whose click has been heard, oldest first.
     while (!m_held.empty() && (!engine || m_held.front().showAtUs <= now + 1000.0)) {
         HeldChanges held = std::move(m_held.front());
         m_held.pop_front();

@@ -137,9 +137,10 @@ class Session:
         env = self._base_env()
         env.update(PULSE_STATE_PATH=os.path.join(self.root, "pulse-state"),
                    PULSE_RUNTIME_PATH=self.runtime)
+        # At debug level the server logs every underrun of a stream, for the benchmark.
         self.pulse = subprocess.Popen(
             ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
-             "--use-pid-file=no", "--log-target=stderr"],
+             "--use-pid-file=no", "--log-target=stderr", "--log-level=debug"],
             stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.root, "pulse.log"), "wb"), env=env)
         deadline = time.monotonic() + 20
@@ -161,12 +162,14 @@ class Session:
 
     # ---- programs ----
 
-    def spawn(self, argv, log_name=None, stdout=None):
+    def spawn(self, argv, log_name=None, stdout=None, extra_env=None):
         """Starts a program on this session; it is stopped by close() if still running.
 
         Its output goes to a log in the session folder (stdout elsewhere when given)."""
         log = open(os.path.join(self.root, log_name or (os.path.basename(argv[0]) + ".log")), "ab")
-        child = subprocess.Popen(argv, env=self.env(), stdout=stdout or log, stderr=log)
+        env = self.env()
+        env.update(extra_env or {})
+        child = subprocess.Popen(argv, env=env, stdout=stdout or log, stderr=log)
         self._children.append(child)
         return child
 

@@ -139,15 +139,18 @@ def _parabola_offset(signal, template, lag, dots):
 def fit_grid(onsets, period_hint_ms=None):
     """Fits onset = a + n * period by least squares, n the beat number of each onset.
 
-    Beat numbers come from rounding the distance to the first onset by the hint (the median
-    interval when none is given), so a missed click leaves a gap instead of bending the fit.
+    Beat numbers count the hint's periods (the median interval when none is given) in each
+    interval, so a missed click leaves a gap instead of bending the fit, and a click that a gap
+    in the sound delayed does not shift the numbers of the clicks after it.
     """
     times = [o.ms if isinstance(o, Onset) else float(o) for o in onsets]
     if len(times) < 3:
         raise ValueError("need at least three clicks to fit a grid")
     intervals = [b - a for a, b in zip(times, times[1:])]
     hint = period_hint_ms or sorted(intervals)[len(intervals) // 2]
-    beats = [round((t - times[0]) / hint) for t in times]
+    beats = [0]
+    for interval in intervals:
+        beats.append(beats[-1] + max(1, round(interval / hint)))
     count = len(times)
     mean_n = sum(beats) / count
     mean_t = sum(times) / count

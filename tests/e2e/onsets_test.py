@@ -99,6 +99,13 @@ class GridFitTest(unittest.TestCase):
         self.assertAlmostEqual(fit.period_ms, 250.0, delta=0.2)
         self.assertAlmostEqual(fit.max_deviation_ms, 2.0, delta=0.2)
 
+    def test_a_gap_in_the_sound_delays_the_later_clicks_without_losing_a_beat(self):
+        # An underrun of 140 ms, more than half a period, after the tenth click.
+        times = [n * 250.0 + (140.0 if n >= 10 else 0.0) for n in range(20)]
+        fit = onsets.fit_grid(times, period_hint_ms=250.0)
+        self.assertEqual(fit.missing, 0)
+        self.assertGreater(fit.max_deviation_ms, 50.0)
+
     def test_too_few_clicks_is_an_error(self):
         with self.assertRaises(ValueError):
             onsets.fit_grid([0.0, 500.0])

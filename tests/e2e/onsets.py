@@ -140,8 +140,8 @@ def fit_grid(onsets, period_hint_ms=None):
     """Fits onset = a + n * period by least squares, n the beat number of each onset.
 
     Beat numbers count the hint's periods (the median interval when none is given) in each
-    interval, so a missed click leaves a gap instead of bending the fit, and a click that a gap
-    in the sound delayed does not shift the numbers of the clicks after it.
+    interval, so a missed click leaves a gap instead of bending the fit. A gap in the sound only
+    ever delays a click, so up to three quarters of a period late still counts as the next beat.
     """
     times = [o.ms if isinstance(o, Onset) else float(o) for o in onsets]
     if len(times) < 3:
@@ -150,7 +150,7 @@ def fit_grid(onsets, period_hint_ms=None):
     hint = period_hint_ms or sorted(intervals)[len(intervals) // 2]
     beats = [0]
     for interval in intervals:
-        beats.append(beats[-1] + max(1, round(interval / hint)))
+        beats.append(beats[-1] + max(1, math.floor(interval / hint + 0.25)))
     count = len(times)
     mean_n = sum(beats) / count
     mean_t = sum(times) / count

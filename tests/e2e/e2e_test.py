@@ -20,12 +20,12 @@ import session as sessions  # noqa: E402
 # The layout's title until the window has opened, then the one the user sees.
 MAIN_WINDOW = "^Brevola( Vanto)?$"
 MAIN_TITLE = "Brevola Vanto"
-# These tests check what is played, not how precisely: on a machine loaded by other tests a
-# click may come tens of ms late. The period fitted through a run of clicks still tells one
-# tempo step from the next (120 and 130 BPM are 39 ms apart); bench/beat-timing measures the
-# precision.
+# These tests check what is played, not how precisely: on a machine loaded by other tests the
+# sound server may run dry for a moment (an underrun), and every later click comes that much
+# later. So the tempo is the median interval, which such a gap moves only in one interval, and
+# no interval may stray by half a period (a click too many or too few); bench/beat-timing
+# measures the precision.
 PERIOD_TOLERANCE_MS = 4.0
-GRID_TOLERANCE = 0.2  # of a period: no click that far off the fitted grid
 
 # The beat panel Rectangle1: where the content area is found on screen.
 PANEL = (19, 14, 261)  # left, top, width
@@ -107,17 +107,18 @@ def check_beat(found, period_ms, cycle, what):
     problems = []
     if fit.missing:
         problems.append(f"{fit.missing} beats missing")
-    if abs(fit.period_ms - period_ms) > PERIOD_TOLERANCE_MS:
-        problems.append(f"fitted period {fit.period_ms:.3f} ms, expected {period_ms}")
-    if fit.max_deviation_ms > GRID_TOLERANCE * period_ms:
-        problems.append(f"a click is {fit.max_deviation_ms:.1f} ms off the fitted grid")
+    if abs(fit.median_period_ms - period_ms) > PERIOD_TOLERANCE_MS:
+        problems.append(f"median interval {fit.median_period_ms:.3f} ms, expected {period_ms}")
+    stray = [i for i in fit.intervals_ms if abs(i - period_ms) > period_ms / 2]
+    if stray:
+        problems.append("intervals " + ", ".join(f"{i:.1f}" for i in stray) + " ms")
     accents = [o.accent for o in found]
     expected = [n % cycle == 0 for n in range(len(found))]
     if accents != expected:
         problems.append(f"accents {accents}, expected every {cycle}th from the first")
     if problems:
         raise AssertionError(f"{what}: " + "; ".join(problems) + f"\n  clicks (ms): {times}")
-    print(f"{what}: {len(found)} clicks, period {fit.period_ms:.3f} ms, "
+    print(f"{what}: {len(found)} clicks, median interval {fit.median_period_ms:.3f} ms, "
           f"interval sd {fit.interval_sd_ms:.3f} ms, accent every {cycle}")
 
 
@@ -188,10 +189,11 @@ def case_keys(session, args):
     # The last 2.5 s of the beat all come after the click on ">>".
     faster = [o for o in found if o.ms > found[-1].ms - 2500]
     fit = onsets.fit_grid(faster, period_hint_ms=60000 // 140)
-    if abs(fit.period_ms - 60000 // 140) > 2 * PERIOD_TOLERANCE_MS:
-        raise AssertionError(f"after >>: fitted period {fit.period_ms:.3f} ms, expected 428; clicks "
-                             + ", ".join(f"{o.ms:.1f}" for o in found))
-    print(f"140 BPM after a click on >>: {len(faster)} clicks, period {fit.period_ms:.3f} ms")
+    if abs(fit.median_period_ms - 60000 // 140) > PERIOD_TOLERANCE_MS:
+        raise AssertionError(f"after >>: median interval {fit.median_period_ms:.3f} ms, "
+                             "expected 428; clicks " + ", ".join(f"{o.ms:.1f}" for o in found))
+    print(f"140 BPM after a click on >>: {len(faster)} clicks, median interval "
+          f"{fit.median_period_ms:.3f} ms")
 
 
 def case_save_restore(session, args):

@@ -11,6 +11,7 @@ beat. Python standard library only.
 import array
 import math
 import operator
+import statistics
 import sys
 import wave
 from dataclasses import dataclass
@@ -33,6 +34,7 @@ class Onset:
 @dataclass
 class GridFit:
     period_ms: float  # slope of the least-squares line through the onsets
+    median_period_ms: float  # median of the intervals, each divided by the beats it spans
     interval_sd_ms: float  # standard deviation of the intervals between neighbours
     max_deviation_ms: float  # largest distance of an onset from the fitted line
     intervals_ms: list
@@ -162,6 +164,8 @@ def fit_grid(onsets, period_hint_ms=None):
     sd = math.sqrt(sum((x - mean_i) ** 2 for x in intervals) / len(intervals))
     return GridFit(
         period_ms=period,
+        median_period_ms=statistics.median(
+            (b - a) / (m - n) for a, b, n, m in zip(times, times[1:], beats, beats[1:])),
         interval_sd_ms=sd,
         max_deviation_ms=max(abs(d) for d in deviations),
         intervals_ms=intervals,

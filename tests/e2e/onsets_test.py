@@ -97,6 +97,7 @@ class GridFitTest(unittest.TestCase):
         fit = onsets.fit_grid(times, period_hint_ms=250.0)
         self.assertEqual(fit.missing, 1)
         self.assertAlmostEqual(fit.period_ms, 250.0, delta=0.2)
+        self.assertAlmostEqual(fit.median_period_ms, 250.0, delta=0.2)
         self.assertAlmostEqual(fit.max_deviation_ms, 2.0, delta=0.2)
 
     def test_a_gap_in_the_sound_delays_the_later_clicks_without_losing_a_beat(self):
@@ -105,6 +106,7 @@ class GridFitTest(unittest.TestCase):
         fit = onsets.fit_grid(times, period_hint_ms=250.0)
         self.assertEqual(fit.missing, 0)
         self.assertGreater(fit.max_deviation_ms, 50.0)
+        self.assertEqual(fit.median_period_ms, 250.0)
 
     def test_too_few_clicks_is_an_error(self):
         with self.assertRaises(ValueError):

@@ -8,7 +8,7 @@ namespace {
 
 std::shared_ptr<brevola::MenuBar1> g_menuBar;
 
-struct ItemSpec {
+struct ItemDef {
     const char* name;
     const char* text;
     const char* shortcut;  // nullptr: a separator, which gets no shortcut at all
@@ -16,25 +16,25 @@ struct ItemSpec {
 };
 
 // Every menu and item is made alike: name, automatic enabling, caption, then shortcut.
-std::shared_ptr<platform::MenuItem> MakeItem(const ItemSpec& spec)
+std::shared_ptr<platform::MenuItem> MakeItem(const ItemDef& def)
 {
     std::shared_ptr<platform::MenuItem> item;
-    if (spec.quit)
+    if (def.quit)
         item = std::make_shared<platform::QuitMenuItem>();
     else
         item = std::make_shared<platform::MenuItem>();
-    item->SetName(spec.name);
+    item->SetName(def.name);
     item->SetAutoEnable(true);
-    item->SetText(spec.text);
-    if (spec.shortcut) item->SetKeyboardShortcut(spec.shortcut);
+    item->SetText(def.text);
+    if (def.shortcut) item->SetKeyboardShortcut(def.shortcut);
     return item;
 }
 
 template <std::size_t N>
-void BuildMenu(platform::MenuBar& bar, const ItemSpec& menu, const ItemSpec (&items)[N])
+void BuildMenu(platform::MenuBar& bar, const ItemDef& menu, const ItemDef (&items)[N])
 {
     bar.Append(MakeItem(menu));
-    for (const auto& spec : items) bar.Child(menu.name)->Append(MakeItem(spec));
+    for (const auto& def : items) bar.Child(menu.name)->Append(MakeItem(def));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ MenuBar1::MenuBar1()
 
 void MenuBar1::Untitled0()
 {
-    static const ItemSpec items[] = {
+    static const ItemDef items[] = {
         {"AboutItem", "About Brevola (and shortcuts)", "Cmd+A"},
         {"FileQuit", "&Quit", "Cmd+Q", true},
     };
@@ -57,7 +57,7 @@ void MenuBar1::Untitled0()
 
 void MenuBar1::Untitled1()
 {
-    static const ItemSpec items[] = {
+    static const ItemDef items[] = {
         {"EditUndo", "&Undo", "Cmd+Z"},
         {"UntitledMenu1", "-", nullptr},
         {"EditCut", "Cu&t", "Cmd+X"},
@@ -72,7 +72,7 @@ void MenuBar1::Untitled1()
 
 void MenuBar1::Untitled2()
 {
-    static const ItemSpec items[] = {
+    static const ItemDef items[] = {
         {"vfullscreen", "Show Full Screen View", "Cmd+F"},
         {"vptimer", "Show Practice Timer", "Cmd+T"},
         {"showtuning", "Show Tuning Notes", "Cmd+N"},

@@ -49,10 +49,12 @@ QString Caption(const std::string& text)
     return QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A centred label is centred both ways, so the beat number stays in the middle of its panel
+// however large the full-screen view is made.
 Qt::Alignment AlignmentOf(int textAlign)
 {
     switch (textAlign) {
-    case 1: return Qt::AlignHCenter | Qt::AlignTop;
+    case 1: return Qt::AlignCenter;
     case 2: return Qt::AlignRight | Qt::AlignTop;
     default: return Qt::AlignLeft | Qt::AlignTop;
     }

@@ -14,7 +14,7 @@ constexpr Locks kAllEdges{true, true, true, true};
 void fswindow::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    ApplyLayout(*this, {455, 400, "Brevola (resizeable)", false, true});
+    ApplyLayout(*this, {455, 400, "Brevola (resizeable)", false, true, true});
 }
 
 void fswindow::CreateControls() { _CreateControls0(); }

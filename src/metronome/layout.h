@@ -34,7 +34,8 @@ struct WindowLayout {
     int width, height;
     std::string title;
     bool visible;
-    bool resizeable;  // LiveResize follows it
+    bool resizeable;
+    bool liveResize;
 };
 
 // Applies a document window's layout values in the order the platform expects; the menu
@@ -58,7 +59,7 @@ inline void ApplyLayout(platform::Window& window, const WindowLayout& layout)
     window.SetMenuBarVisible(true);
     window.SetCloseButton(true);
     window.SetResizeable(layout.resizeable);
-    window.SetLiveResize(layout.resizeable);
+    window.SetLiveResize(layout.liveResize);
     window.SetMaximizeButton(false);
     window.SetMinimizeButton(true);
     window.SetMacProcID(0);

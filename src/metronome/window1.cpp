@@ -55,7 +55,7 @@ void Button(platform::PushButton& button, const std::string& caption, bool bold,
 void Window1::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    ApplyLayout(*this, {300, 609, "Brevola", true, false});
+    ApplyLayout(*this, {300, 609, "Brevola", true, false, false});
 }
 
 void Window1::CreateControls() { _CreateControls0(); }

@@ -25,7 +25,7 @@ std::shared_ptr<platform::StaticText> AddLine(aboutWindow& window, const std::st
 
 void aboutWindow::Layout()
 {
-    ApplyToolLayout(*this, {503, 204, "About Brevola", false, false});
+    ApplyLayout(*this, {503, 204, "About Brevola", false, false, true});
 }
 
 void aboutWindow::CreateControls()

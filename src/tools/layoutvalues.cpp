@@ -2,12 +2,6 @@
 
 namespace brevola {
 
-void ApplyToolLayout(platform::Window& window, const WindowLayout& layout)
-{
-    ApplyLayout(window, layout);
-    window.SetLiveResize(true);
-}
-
 void SetPlainStyle(platform::TextControl& control)
 {
     control.SetTextFont("System");

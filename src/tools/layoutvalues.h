@@ -11,10 +11,6 @@ namespace brevola {
 // Every control of the tool windows keeps its distance to the window's left and top edges.
 constexpr Locks kTopLeft{true, true, false, false};
 
-// The layout of a tool window: a document window of fixed size, with LiveResize on as the
-// tool layouts have it (it changes nothing while the window cannot be resized).
-void ApplyToolLayout(platform::Window& window, const WindowLayout& layout);
-
 // The font "System" at the default size, neither bold, italic nor underlined; enabled,
 // visible and a tab stop.
 void SetPlainStyle(platform::TextControl& control);

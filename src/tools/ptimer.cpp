@@ -44,7 +44,7 @@ void StyleButton(platform::BevelButton& button, const std::string& caption, int 
 void ptimer::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    ApplyToolLayout(*this, {250, 117, "Practice Timer", false, false});
+    ApplyLayout(*this, {250, 117, "Practice Timer", false, false, true});
 }
 
 void ptimer::CreateControls()

@@ -38,7 +38,7 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 void tuningWindow::Layout()
 {
     SetMenuBar(instance::MenuBar1());
-    ApplyToolLayout(*this, {584, 133, "Tuning", true, false});
+    ApplyLayout(*this, {584, 133, "Tuning", true, false, true});
 }
 
 void tuningWindow::CreateControls()

@@ -45,14 +45,6 @@ std::string NameOfTempo(int tempo)
     return kTempoNames[std::size(kTempoNames) - 1].name;
 }
 
-// The keys are listed in capitals to the user, so "N" has to work like "n".
-std::string Lowercase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 }  // namespace
 
 // The one place where the slider's value becomes the tempo. The slider itself is never moved
@@ -112,7 +104,8 @@ bool Window1::tap_in_bpm()
 // No key is consumed: the platform goes on with its own handling of every key.
 bool Window1::Event_KeyDown(const std::string& key)
 {
-    const std::string k = Lowercase(key);
+    // The keys are listed in capitals to the user, so "N" has to work like "n".
+    const std::string k = platform::Lowercase(key);
     if (k == " ") {
         PushButton1->Push();
     } else if (k == "n") {

@@ -168,4 +168,11 @@ std::string DecodeBase64(std::string_view text) {
   return out;
 }
 
+std::string Lowercase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 }  // namespace platform

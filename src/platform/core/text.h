@@ -27,6 +27,10 @@ std::int32_t ToInt32(double value);
 // of a negative number. "-#.0##" writes 0.25 as ".25" and 3 as "3.0".
 std::string Format(double value, std::string_view pattern);
 
+// The text with the letters A to Z made lower case; other characters stand, whatever the C
+// locale says.
+std::string Lowercase(std::string text);
+
 // Upper-case hexadecimal digits without leading zeros ("FF0000", "0").
 std::string Hex(std::uint64_t value);
 

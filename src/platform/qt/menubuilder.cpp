@@ -4,21 +4,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
-#include <algorithm>
-#include <cctype>
 
+#include "platform/core/text.h"
 #include "platform/ui/menuitem.h"
 
 namespace platform::qt {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Every item below root, in menu order.
 void Walk(const MenuItem& root, const std::function<void(const MenuItem&)>& visit)
@@ -37,14 +29,14 @@ MenuBuilder::MenuBuilder(const MenuItem& bar) : m_bar(bar)
     std::set<std::string> taken;
     Walk(m_bar, [&](const MenuItem& item) {
         if (KeySequence(item.KeyboardShortcut()).isEmpty()) return;
-        if (taken.insert(Lower(item.KeyboardShortcut())).second) m_keyOwners.insert(&item);
+        if (taken.insert(Lowercase(item.KeyboardShortcut())).second) m_keyOwners.insert(&item);
     });
 }
 
 QKeySequence MenuBuilder::KeySequence(const std::string& shortcut)
 {
     const std::string prefix = "cmd+";
-    if (shortcut.size() <= prefix.size() || Lower(shortcut.substr(0, prefix.size())) != prefix)
+    if (shortcut.size() <= prefix.size() || Lowercase(shortcut.substr(0, prefix.size())) != prefix)
         return {};
     return QKeySequence(QStringLiteral("Ctrl+") +
                         QString::fromStdString(shortcut.substr(prefix.size())).toUpper());

@@ -1,22 +1,9 @@
 #include "menuitem.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "backend.h"
+#include "platform/core/text.h"
 
 namespace platform {
-
-namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
 
 void MenuItem::Changed()
 {
@@ -76,9 +63,9 @@ std::shared_ptr<MenuItem> MenuItem::FindItem(const std::string& name) const
 std::shared_ptr<MenuItem> MenuItem::ItemForShortcut(const std::string& key) const
 {
     if (key.empty()) return nullptr;
-    const std::string wanted = "cmd+" + Lower(key);
+    const std::string wanted = "cmd+" + Lowercase(key);
     for (const auto& item : m_items) {
-        if (Lower(item->m_shortcut) == wanted) return item;
+        if (Lowercase(item->m_shortcut) == wanted) return item;
         if (auto found = item->ItemForShortcut(key)) return found;
     }
     return nullptr;

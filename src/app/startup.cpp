@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "platform/ui/backend.h"
 
 namespace brevola {

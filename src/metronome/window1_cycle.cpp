@@ -8,10 +8,6 @@
 
 namespace brevola {
 
-namespace {
-constexpr platform::Color kAccentCaption{0x800000};
-}  // namespace
-
 // A new cycle length restarts the cycle: the next beat is beat 1 and the interrupted cycle is
 // not counted.
 void Window1::Slider3_ValueChanged()

@@ -14,7 +14,7 @@ constexpr platform::Color kUnusedBackColor{0x00FF00};
 void ApplyTemplate(platform::BevelButton& button)
 {
     button.SetTextUnit(0);
-    Place(button, {0, 0, 22, 16}, {true, true, false, false});
+    Place(button, {0, 0, kAccentButtonWidth, kAccentButtonHeight}, {true, true, false, false});
     SetUpBevelButton(button, "1", 1);
     button.SetBackColor(kUnusedBackColor);
     SetPlainStyle(button);
@@ -74,12 +74,12 @@ void accent_cont::bb_Action(class bb& button)
 // Buttons of beats 2 to 64, each joining the control array with the next Index.
 void accent_cont::Event_Open()
 {
-    for (int i = 2; i <= 64; ++i) {
+    for (int i = 2; i <= kMaxBeats; ++i) {
         auto button = std::make_shared<class bb>();
         AddButton(button);
         button->SetCaption(std::to_string(i));
-        button->SetLeft(22 * ((i - 1) % 8));
-        button->SetTop(16 * ((i - 1) / 8));
+        button->SetLeft(kAccentButtonWidth * ((i - 1) % 8));
+        button->SetTop(kAccentButtonHeight * ((i - 1) / 8));
     }
 }
 

@@ -83,7 +83,7 @@ void Window1::_CreateControls0()
     StaticText1->MouseUp = [this](int x, int y) { StaticText1_MouseUp(x, y); };
 
     Timer1 = Add<platform::Timer>("Timer1");
-    Timer1->SetMode(2);
+    Timer1->SetMode(platform::Timer::kRepeating);
     Timer1->SetPeriod(1000);
     Timer1->Action = [this] { Timer1_Action(); };
 
@@ -96,7 +96,7 @@ void Window1::_CreateControls0()
 
     Slider3 = Add<platform::Slider>("Slider3");
     Place(*Slider3, {19, 425, 261, 32}, kLeftRight);
-    Slide(*Slider3, 1, 64, 4, 3);
+    Slide(*Slider3, 1, kMaxBeats, 4, 3);
     Slider3->ValueChanged = [this] { Slider3_ValueChanged(); };
 
     StaticText2 = Add<platform::StaticText>("StaticText2");
@@ -160,7 +160,7 @@ void Window1::_CreateControls0()
     SetUpLabel(*StaticText6, "Volume", 1, 18);
 
     setvol = Add<platform::Timer>("setvol");
-    setvol->SetMode(1);
+    setvol->SetMode(platform::Timer::kOnce);
     setvol->SetPeriod(500);
     setvol->Action = [this] { setvol_Action(); };
 }

@@ -56,7 +56,7 @@ void ptimer::_CreateControls0()
     readout->SetTextAlign(1);
 
     sectimer = Add<platform::Timer>("sectimer");
-    sectimer->SetMode(0);
+    sectimer->SetMode(platform::Timer::kOff);
     sectimer->SetPeriod(1000);
     sectimer->Action = [this] { sectimer_Action(); };
 }
@@ -65,12 +65,12 @@ void ptimer::ssbutton_Action()
 {
     if (ssbutton->Caption() == "Start") {
         ssbutton->SetCaption("Stop");
-        sectimer->SetMode(2);
+        sectimer->SetMode(platform::Timer::kRepeating);
         sectimer->SetEnabled(true);
     } else {
         ssbutton->SetCaption("Start");
         sectimer->SetEnabled(false);
-        sectimer->SetMode(0);
+        sectimer->SetMode(platform::Timer::kOff);
     }
 }
 

@@ -28,6 +28,7 @@ void Window1::Event_Open()
     SetBeatVolume(1);
     if (auto sound = freshtick()) sound->Play();
     if (auto sound = freshtock()) sound->Play();
+    // Deliberately through the accessor: while this window opens, it is the one it answers.
     instance::Window1()->SetTitle("Brevola Vanto");
     bpm_setting = GetPrefInteger("bpm_setting", 120);
     cycle_length = GetPrefInteger("cycle_length", 4);

@@ -85,6 +85,8 @@ bool Window1::tap_in_bpm()
         micros_mark = platform::Microseconds();
         return true;
     }
+    // Deliberately, every mark below is a reading of its own: t only tells whether the clock
+    // has gone back.
     const double t = platform::Microseconds();
     if (t < micros_mark) {
         micros_mark = platform::Microseconds();

@@ -311,22 +311,22 @@ void WindowView::PlaceChildren()
 void WindowView::ReportGeometry()
 {
     Window* window = Model();
-    if (!window) return;
+    // Qt answers a request at once, as it is made; the window system's own answers, and
+    // those to earlier requests, come later.
+    if (m_applying || !window) return;
     const QRect now = geometry();
     if (m_requestPending) {
-        // A request may be answered at once, while it is being made.
         const bool arrived =
             m_requestedSizeOnly ? now.size() == m_requested.size() : now == m_requested;
         if (arrived || m_requestAge.elapsed() > kRequestSettleMs) m_requestPending = false;
         if (now == m_requested) return;
         if (m_requestPending) {
             // The window manager may have placed it elsewhere for good: look again later.
-            if (!m_applying)
-                QTimer::singleShot(kRequestSettleMs + 1, this, [this] { ReportGeometry(); });
+            QTimer::singleShot(kRequestSettleMs + 1, this, [this] { ReportGeometry(); });
             return;
         }
     }
-    if (m_applying || !isVisible()) return;
+    if (!isVisible()) return;
     const int bar = BarHeight();
     m_applying = true;
     if (now.width() != window->Width() || now.height() - bar != window->Height())

@@ -13,6 +13,7 @@ std::string TextInputStream::ReadAll() {
   while (m_fd >= 0) {
     const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) m_failed = true;
     if (n <= 0) break;
     text.append(buffer, std::size_t(n));
   }

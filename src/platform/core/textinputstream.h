@@ -15,10 +15,13 @@ class TextInputStream {
 
   // The rest of the file, as its bytes stand.
   std::string ReadAll();
+  // True once a read has failed: what ReadAll gave is not the whole file.
+  bool ReadError() const { return m_failed; }
   void Close();
 
  private:
   int m_fd;
+  bool m_failed = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -64,9 +65,13 @@ bool SyncFolder(const fs::path& folder) {
   return synced;
 }
 
+// Writes the new contents to the stream; false when they could not be had or
+// written whole.
+using ContentWriter = std::function<bool(BinaryStream&)>;
+
 // For a file that other names share: a rename would give this name a file of
 // its own and leave the other names with the old text.
-bool RewriteInPlace(const fs::path& path, const struct stat& before, std::string_view bytes) {
+bool RewriteInPlace(const fs::path& path, const struct stat& before, off_t size, const ContentWriter& write) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   BinaryStream stream(fd);
@@ -74,16 +79,16 @@ bool RewriteInPlace(const fs::path& path, const struct stat& before, std::string
   if (::fstat(fd, &info) != 0 || info.st_dev != before.st_dev || info.st_ino != before.st_ino) return false;
   // Room for the whole text first, so that a full disk fails the save before
   // a byte of the old text is overwritten.
-  if (!bytes.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS)
+  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
     return false;
-  return stream.Write(bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && stream.Flush() && stream.Close();
+  if (!write(stream)) return false;
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && ::ftruncate(fd, end) == 0 && stream.Flush() && stream.Close();
 }
 
-}  // namespace
-
-bool FolderItem::Replace(std::string_view bytes) const {
-  const auto target = LinkTarget(m_path);
+// Replace for contents of the given size that the writer produces.
+bool ReplaceFile(const fs::path& path, off_t size, const ContentWriter& write) {
+  const auto target = LinkTarget(path);
   if (!target) return false;
   struct stat old{};
   const bool exists = ::lstat(target->c_str(), &old) == 0;
@@ -95,7 +100,7 @@ bool FolderItem::Replace(std::string_view bytes) const {
     // Renaming over a file that the user may not write would go round its
     // permissions.
     if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return false;
-    if (old.st_nlink > 1) return RewriteInPlace(*target, old, bytes);
+    if (old.st_nlink > 1) return RewriteInPlace(*target, old, size, write);
   }
 
   const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
@@ -110,7 +115,7 @@ bool FolderItem::Replace(std::string_view bytes) const {
     [[maybe_unused]] const int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
     done = ::fchmod(fd, old.st_mode & 07777) == 0;
   }
-  done = done && stream.Write(bytes) && stream.Flush() && stream.Close() &&
+  done = done && write(stream) && stream.Flush() && stream.Close() &&
          ::rename(temporary.c_str(), target->c_str()) == 0;
   if (!done) {
     stream.Close();
@@ -120,11 +125,24 @@ bool FolderItem::Replace(std::string_view bytes) const {
   return SyncFolder(folder);
 }
 
+}  // namespace
+
+bool FolderItem::Replace(std::string_view bytes) const {
+  return ReplaceFile(m_path, off_t(bytes.size()), [bytes](BinaryStream& out) { return out.Write(bytes); });
+}
+
 bool FolderItem::CopyFileTo(const FolderItem& destination) const {
+  // Copied a piece at a time: a file too big to hold in memory is still kept.
+  constexpr std::size_t kPieceBytes = 65536;
   const auto in = OpenAsTextFile();
   if (!in) return false;
-  const std::string bytes = in->ReadAll();
-  return !in->ReadError() && destination.Replace(bytes);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(m_path, error);
+  return ReplaceFile(destination.m_path, error ? 0 : off_t(size), [&in](BinaryStream& out) {
+    for (std::string piece; !(piece = in->Read(kPieceBytes)).empty();)
+      if (!out.Write(piece)) return false;
+    return !in->ReadError();
+  });
 }
 
 }  // namespace platform

@@ -86,8 +86,10 @@ bool RewriteInPlace(const fs::path& path, const struct stat& before, off_t size,
   return end >= 0 && ::ftruncate(fd, end) == 0 && stream.Flush() && stream.Close();
 }
 
-// Replace for contents of the given size that the writer produces.
-bool ReplaceFile(const fs::path& path, off_t size, const ContentWriter& write) {
+// Replace for contents of the given size that the writer produces. A file
+// made anew gets newFileMode, else the mode that the umask leaves.
+bool ReplaceFile(const fs::path& path, off_t size, const ContentWriter& write,
+                 std::optional<mode_t> newFileMode = std::nullopt) {
   const auto target = LinkTarget(path);
   if (!target) return false;
   struct stat old{};
@@ -114,6 +116,8 @@ bool ReplaceFile(const fs::path& path, off_t size, const ContentWriter& write) {
     // bits always; fchown first, as it clears the set-id bits.
     [[maybe_unused]] const int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
     done = ::fchmod(fd, old.st_mode & 07777) == 0;
+  } else if (newFileMode) {
+    done = ::fchmod(fd, *newFileMode) == 0;
   }
   done = done && write(stream) && stream.Flush() && stream.Close() &&
          ::rename(temporary.c_str(), target->c_str()) == 0;
@@ -135,14 +139,17 @@ bool FolderItem::CopyFileTo(const FolderItem& destination) const {
   // Copied a piece at a time: a file too big to hold in memory is still kept.
   constexpr std::size_t kPieceBytes = 65536;
   const auto in = OpenAsTextFile();
-  if (!in) return false;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(m_path, error);
-  return ReplaceFile(destination.m_path, error ? 0 : off_t(size), [&in](BinaryStream& out) {
-    for (std::string piece; !(piece = in->Read(kPieceBytes)).empty();)
-      if (!out.Write(piece)) return false;
-    return !in->ReadError();
-  });
+  struct stat source{};
+  if (!in || ::stat(m_path.c_str(), &source) != 0) return false;
+  // A new copy is no easier to read than the file it copies.
+  return ReplaceFile(
+      destination.m_path, source.st_size,
+      [&in](BinaryStream& out) {
+        for (std::string piece; !(piece = in->Read(kPieceBytes)).empty();)
+          if (!out.Write(piece)) return false;
+        return !in->ReadError();
+      },
+      source.st_mode & 07777);
 }
 
 }  // namespace platform

@@ -195,6 +195,8 @@ const FileState kStates[] = {
      "message 2, volume 100 | message 3",
      [](const Paths& p) {
        EXPECT_FALSE(fs::exists(p.copy));
+       EXPECT_EQ(Mode(p.file), fs::perms(0200));
+       fs::permissions(p.file, fs::perms(0600));  // to read it back, as a user who is not root
        EXPECT_EQ(ReadFile(p.file), kOld);
      }},
 };
@@ -234,7 +236,8 @@ class FileStates : public SettingsFixture, public ::testing::WithParamInterface<
   }
 
   // The same in a child process that runs as the user "nobody", who owns
-  // everything in the test's folder. Empty when the child could not drop.
+  // everything in the test's folder. Empty when the child could not drop, or
+  // could not reach the folder.
   std::string StartAndCloseAsNobody() {
     for (const auto& entry : fs::recursive_directory_iterator(m_root))
       EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
@@ -246,7 +249,7 @@ class FileStates : public SettingsFixture, public ::testing::WithParamInterface<
       ::close(out[0]);
       std::string outcome;
       if (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-          ::setresuid(kNobody, kNobody, kNobody) == 0)
+          ::setresuid(kNobody, kNobody, kNobody) == 0 && ::access(m_root.c_str(), R_OK | W_OK | X_OK) == 0)
         outcome = StartAndClose();
       const bool sent = ::write(out[1], outcome.data(), outcome.size()) == ssize_t(outcome.size());
       ::_exit(sent ? 0 : 1);
@@ -277,7 +280,8 @@ TEST_P(FileStates, LoadAndSave) {
   if (state.user == User::Nobody && root) {
     as = "nobody";
     outcome = StartAndCloseAsNobody();
-    if (outcome.empty()) GTEST_SKIP() << "root could not become the user nobody (65534) here";
+    if (outcome.empty())
+      GTEST_SKIP() << "root could not become the user nobody (65534), or nobody cannot reach " << m_root;
   } else {
     if (root) as = "root";
     outcome = StartAndClose();

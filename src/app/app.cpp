@@ -2,7 +2,7 @@
 
 #include "app/startup.h"
 #include "metronome/fswindow.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "metronome/window1.h"
 #include "settings/xmlpreferences.h"
 #include "tools/aboutwindow.h"

@@ -1,5 +1,5 @@
 #include "app/startup.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "metronome/sounds.h"
 #include "platform/audio/engine.h"
 #include "platform/qt/qtbackend.h"

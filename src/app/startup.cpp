@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/app.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "platform/ui/backend.h"
 
 namespace brevola {

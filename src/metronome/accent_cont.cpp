@@ -2,45 +2,22 @@
 
 #include <string>
 
-#include "metronome/layout.h"
 #include "metronome/window1.h"
+#include "platform/ui/layout.h"
 
 namespace brevola {
 
 namespace {
 
-constexpr platform::Color kOffCaption{0x000000};
-constexpr platform::Color kOnCaption{0x800000};
 constexpr platform::Color kUnusedBackColor{0x00FF00};
 
 void ApplyTemplate(platform::BevelButton& button)
 {
     button.SetTextUnit(0);
-    Place(button, {0, 0, 22, 16}, {true, true, false, false});
-    button.SetCaption("1");
-    button.SetButtonType(1);
-    button.SetValue(false);
-    button.SetTextColor(kOffCaption);
-    button.SetHasBackColor(false);
+    Place(button, {0, 0, kAccentButtonWidth, kAccentButtonHeight}, {true, true, false, false});
+    SetUpBevelButton(button, "1", 1);
     button.SetBackColor(kUnusedBackColor);
-    button.SetCaptionAlign(3);
-    button.SetCaptionPlacement(1);
-    button.SetCaptionDelta(0);
-    button.SetBevel(0);
-    button.SetHasMenu(0);
-    button.SetMenuValue(0);
-    button.SetIconAlign(0);
-    button.SetIconDX(0);
-    button.SetIconDY(0);
-    button.SetTextFont("System");
-    button.SetBold(false);
-    button.SetItalic(false);
-    button.SetUnderline(false);
-    button.SetVisible(true);
-    button.SetEnabled(true);
-    button.SetAutoDeactivate(true);
-    button.SetTabStop(true);
-    button.SetAcceptFocus(false);
+    SetPlainStyle(button);
     button.SetTabIndex(0);
     button.SetTabPanelIndex(0);
     button.SetHelpTag("");
@@ -87,22 +64,22 @@ void accent_cont::bb_Action(class bb& button)
     const int k = button.Index();
     if (button.Value()) {
         instance::Window1()->beat_array[k] = 1;
-        button.SetTextColor(kOnCaption);
+        button.SetTextColor(kAccentCaption);
     } else {
         instance::Window1()->beat_array[k] = 0;
-        button.SetTextColor(kOffCaption);
+        button.SetTextColor(platform::kBlack);
     }
 }
 
 // Buttons of beats 2 to 64, each joining the control array with the next Index.
 void accent_cont::Event_Open()
 {
-    for (int i = 2; i <= 64; ++i) {
+    for (int i = 2; i <= kMaxBeats; ++i) {
         auto button = std::make_shared<class bb>();
         AddButton(button);
         button->SetCaption(std::to_string(i));
-        button->SetLeft(22 * ((i - 1) % 8));
-        button->SetTop(16 * ((i - 1) / 8));
+        button->SetLeft(kAccentButtonWidth * ((i - 1) % 8));
+        button->SetTop(kAccentButtonHeight * ((i - 1) / 8));
     }
 }
 

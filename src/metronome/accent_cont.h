@@ -7,6 +7,12 @@
 
 namespace brevola {
 
+// The caption colour of an accent button that is on.
+inline constexpr platform::Color kAccentCaption{0x800000};
+// An accent button's size; a row of eight is one button high.
+inline constexpr int kAccentButtonWidth = 22;
+inline constexpr int kAccentButtonHeight = 16;
+
 // The accent buttons of the main window: one toggle per beat, eight to a row, 64 in all. A
 // button that is on accents its beat in the main window's beat_array.
 class accent_cont : public platform::ContainerControl {

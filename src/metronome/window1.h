@@ -10,6 +10,9 @@ namespace brevola {
 
 class accent_cont;
 
+// The most beats a cycle can have: one accent button and one pattern digit each.
+constexpr int kMaxBeats = 64;
+
 // The main window: the beat, the tempo, the beats per cycle with the accent buttons and the
 // volume. Its state lives in the six properties below; its controls are public so that the
 // beat, the full-screen view and the tests reach them by name. Event loop thread only.
@@ -44,7 +47,7 @@ public:
     // Cycles completed since opening or since the last click on the counter.
     int total_cycles = 0;
     // Accent pattern: entry k = 1 accents beat k + 1; entries 0 to 63 are used.
-    std::array<int, 65> beat_array{};
+    std::array<int, kMaxBeats + 1> beat_array{};
     // Tempo as last applied (snapped, or as tapped); set by the Open handler.
     int bpm_setting = 0;
     // Microseconds() at the previous tap; 0.0 means no tap yet.

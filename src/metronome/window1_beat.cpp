@@ -8,7 +8,6 @@ namespace brevola {
 
 namespace {
 constexpr platform::Color kAccentRed{0xFF0000};
-constexpr platform::Color kBeatBlack{0x000000};
 }  // namespace
 
 // One beat. The sound starts before any control changes; the view is tested through its
@@ -18,7 +17,7 @@ void Window1::Timer1_Action()
 {
     BeatCounter = BeatCounter + 1;
     const bool accented = beat_array[BeatCounter - 1] == 1;
-    const platform::Color fill = accented ? kAccentRed : kBeatBlack;
+    const platform::Color fill = accented ? kAccentRed : platform::kBlack;
     if (auto sound = accented ? freshtick() : freshtock()) sound->Play();
     Rectangle1->SetFillColor(fill);
     if (instance::fswindow()->Visible()) instance::fswindow()->Rectangle1->SetFillColor(fill);

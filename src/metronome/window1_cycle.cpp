@@ -9,7 +9,8 @@
 namespace brevola {
 
 namespace {
-constexpr platform::Color kAccentCaption{0x800000};
+// The window's height without a row of accent buttons; each row adds one button's height.
+constexpr int kHeightWithoutButtons = 565;
 }  // namespace
 
 // A new cycle length restarts the cycle: the next beat is beat 1 and the interrupted cycle is
@@ -29,7 +30,7 @@ void Window1::Slider3_ValueChanged()
 // keeps its state, and the pattern's other writer is the buttons themselves.
 void Window1::update_beat_buttons()
 {
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < kMaxBeats; ++i) {
         const auto& button = accent_cont1->bb[i];
         if (i + 1 <= cycle_length) {
             button->SetVisible(true);
@@ -42,7 +43,7 @@ void Window1::update_beat_buttons()
         }
     }
     const int rows = platform::ToInt32(std::ceil(cycle_length / 8.0));
-    instance::Window1()->SetHeight(565 + 16 * rows);
+    instance::Window1()->SetHeight(kHeightWithoutButtons + kAccentButtonHeight * rows);
 }
 
 }  // namespace brevola

@@ -28,6 +28,7 @@ void Window1::Event_Open()
     SetBeatVolume(1);
     if (auto sound = freshtick()) sound->Play();
     if (auto sound = freshtock()) sound->Play();
+    // Deliberately through the accessor: while this window opens, it is the one it answers.
     instance::Window1()->SetTitle("Brevola Vanto");
     bpm_setting = GetPrefInteger("bpm_setting", 120);
     cycle_length = GetPrefInteger("cycle_length", 4);
@@ -41,10 +42,10 @@ void Window1::Event_Open()
     int beat = 0;
     for (unsigned char c : pattern) {
         if ((c & 0xC0) == 0x80) continue;  // a later byte of the same character
-        if (beat == 64) break;
+        if (beat == kMaxBeats) break;
         beat_array[beat++] = (c >= '0' && c <= '9') ? c - '0' : 0;
     }
-    for (; beat < 64; ++beat) beat_array[beat] = 0;
+    for (; beat < kMaxBeats; ++beat) beat_array[beat] = 0;
 
     update_beat_buttons();
 }
@@ -57,7 +58,7 @@ void Window1::Event_Close()
     SetPrefInteger("cycle_length", cycle_length);
     SetPrefInteger("volume", volslider->Value());
     std::string pattern;
-    for (int i = 0; i < 64; ++i) pattern += std::to_string(beat_array[i]);
+    for (int i = 0; i < kMaxBeats; ++i) pattern += std::to_string(beat_array[i]);
     SetPrefString("beat_array_str", pattern);
     WritePrefFile();
     platform::Application::Quit(0);

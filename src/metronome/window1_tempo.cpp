@@ -13,7 +13,6 @@ namespace brevola {
 namespace {
 
 constexpr platform::Color kPressedText{0xCCFF66};
-constexpr platform::Color kWhite{0xFFFFFF};
 
 // Traditional metronome values. Each band, in this order, works on what the bands before it
 // left and takes the value down to a multiple of its step.
@@ -76,7 +75,7 @@ bool Window1::StaticText1_MouseDown(int, int)
     return true;
 }
 
-void Window1::StaticText1_MouseUp(int, int) { StaticText1->SetTextColor(kWhite); }
+void Window1::StaticText1_MouseUp(int, int) { StaticText1->SetTextColor(platform::kWhite); }
 
 // Every tap after the first sets the tempo of the time since the tap before it. Returns true
 // when the tap only recorded the time.
@@ -86,6 +85,8 @@ bool Window1::tap_in_bpm()
         micros_mark = platform::Microseconds();
         return true;
     }
+    // Deliberately, every mark below is a reading of its own: t only tells whether the clock
+    // has gone back.
     const double t = platform::Microseconds();
     if (t < micros_mark) {
         micros_mark = platform::Microseconds();

@@ -2,32 +2,16 @@
 
 namespace brevola {
 
-void SetPlainStyle(platform::TextControl& control)
-{
-    control.SetTextFont("System");
-    control.SetTextSize(0);
-    control.SetBold(false);
-    control.SetItalic(false);
-    control.SetUnderline(false);
-    control.SetTabStop(true);
-    control.SetEnabled(true);
-    control.SetVisible(true);
-    control.SetAutoDeactivate(true);
-}
-
 std::shared_ptr<platform::StaticText> AddLabel(platform::Window& window, const std::string& name,
-                                               Bounds bounds, int tabIndex, const std::string& text)
+                                               platform::Bounds bounds, int tabIndex,
+                                               const std::string& text, bool bold)
 {
-    auto label = std::make_shared<platform::StaticText>();
-    window.AddControl(name, label);
+    auto label = window.Add<platform::StaticText>(name);
     label->SetTextUnit(0);
     Place(*label, bounds, kTopLeft);
-    label->SetTabIndex(tabIndex);
-    label->SetText(text);
-    label->SetTextAlign(0);
-    label->SetTextColor(platform::Color{0x000000});
-    label->SetMultiline(false);
+    SetUpLabel(*label, text, 0, tabIndex);
     SetPlainStyle(*label);
+    label->SetBold(bold);
     return label;
 }
 

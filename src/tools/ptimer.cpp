@@ -3,7 +3,7 @@
 #include <string>
 
 #include "layoutvalues.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "platform/core/text.h"
 
 namespace brevola {
@@ -16,27 +16,17 @@ std::string TwoDigits(std::int32_t value)
     return value < 10 ? "0" + platform::Str(value) : platform::Str(value);
 }
 
-void StyleButton(platform::BevelButton& button, const std::string& caption, int left, int tabIndex)
+// The two buttons of the row below the read-out.
+std::shared_ptr<platform::BevelButton> AddButton(ptimer& window, const std::string& name,
+                                                 const std::string& caption, int left, int tabIndex)
 {
-    button.SetTextUnit(0);
-    Place(button, {left, 75, 60, 22}, kTopLeft);
-    button.SetTabIndex(tabIndex);
-    button.SetCaption(caption);
-    button.SetButtonType(0);
-    button.SetValue(false);
-    button.SetBevel(0);
-    button.SetCaptionAlign(3);
-    button.SetCaptionPlacement(1);
-    button.SetCaptionDelta(0);
-    button.SetIconAlign(0);
-    button.SetIconDX(0);
-    button.SetIconDY(0);
-    button.SetHasMenu(0);
-    button.SetMenuValue(0);
-    button.SetHasBackColor(false);
-    button.SetTextColor(platform::Color{0x000000});
-    SetPlainStyle(button);
-    button.SetAcceptFocus(false);
+    auto button = window.Add<platform::BevelButton>(name);
+    button->SetTextUnit(0);
+    Place(*button, {left, 75, 60, 22}, kTopLeft);
+    button->SetTabIndex(tabIndex);
+    SetUpBevelButton(*button, caption, 0);
+    SetPlainStyle(*button);
+    return button;
 }
 
 }  // namespace
@@ -54,14 +44,10 @@ void ptimer::CreateControls()
 
 void ptimer::_CreateControls0()
 {
-    ssbutton = std::make_shared<platform::BevelButton>();
-    AddControl("ssbutton", ssbutton);
-    StyleButton(*ssbutton, "Start", 93, 0);
+    ssbutton = AddButton(*this, "ssbutton", "Start", 93, 0);
     ssbutton->Action = [this] { ssbutton_Action(); };
 
-    rbutton = std::make_shared<platform::BevelButton>();
-    AddControl("rbutton", rbutton);
-    StyleButton(*rbutton, "Reset", 167, 1);
+    rbutton = AddButton(*this, "rbutton", "Reset", 167, 1);
     rbutton->Action = [this] { rbutton_Action(); };
 
     readout = AddLabel(*this, "readout", {20, 23, 207, 40}, 2, "00 : 00 : 00");
@@ -69,9 +55,8 @@ void ptimer::_CreateControls0()
     readout->SetBold(true);
     readout->SetTextAlign(1);
 
-    sectimer = std::make_shared<platform::Timer>();
-    AddControl("sectimer", sectimer);
-    sectimer->SetMode(0);
+    sectimer = Add<platform::Timer>("sectimer");
+    sectimer->SetMode(platform::Timer::kOff);
     sectimer->SetPeriod(1000);
     sectimer->Action = [this] { sectimer_Action(); };
 }
@@ -80,12 +65,12 @@ void ptimer::ssbutton_Action()
 {
     if (ssbutton->Caption() == "Start") {
         ssbutton->SetCaption("Stop");
-        sectimer->SetMode(2);
+        sectimer->SetMode(platform::Timer::kRepeating);
         sectimer->SetEnabled(true);
     } else {
         ssbutton->SetCaption("Start");
         sectimer->SetEnabled(false);
-        sectimer->SetMode(0);
+        sectimer->SetMode(platform::Timer::kOff);
     }
 }
 

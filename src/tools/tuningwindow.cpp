@@ -3,7 +3,7 @@
 #include <string>
 
 #include "layoutvalues.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 
 namespace brevola {
 
@@ -13,14 +13,10 @@ std::shared_ptr<platform::PushButton> AddButton(tuningWindow& window, const std:
                                                 int left, int top, int width, int tabIndex,
                                                 const std::string& caption, bool isDefault)
 {
-    auto button = std::make_shared<platform::PushButton>();
-    window.AddControl(name, button);
+    auto button = window.Add<platform::PushButton>(name);
     button->SetTextUnit(0);
     Place(*button, {left, top, width, 26}, kTopLeft);
-    button->SetTabIndex(tabIndex);
-    button->SetCaption(caption);
-    button->SetDefault(isDefault);
-    button->SetCancel(false);
+    SetUpPushButton(*button, caption, isDefault, tabIndex);
     button->SetHelpTag("");
     SetPlainStyle(*button);
     return button;
@@ -48,8 +44,7 @@ void tuningWindow::CreateControls()
 
 void tuningWindow::_CreateControls0()
 {
-    NotePlayer1 = std::make_shared<platform::NotePlayer>();
-    AddControl("NotePlayer1", NotePlayer1);
+    NotePlayer1 = Add<platform::NotePlayer>("NotePlayer1");
     NotePlayer1->SetInstrument(1);
     NotePlayer1->Open = [this] { NotePlayer1_Open(); };
 

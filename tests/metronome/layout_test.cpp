@@ -3,7 +3,7 @@
 
 #include "metronome/accent_cont.h"
 #include "metronome/fswindow.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "metronome/window1.h"
 #include "support/brevolatest.h"
 

@@ -5,7 +5,7 @@
 #include "mainwindow_test.h"
 #include "metronome/accent_cont.h"
 #include "metronome/fswindow.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "metronome/sounds.h"
 
 namespace brevola::test {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "app/startup.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "metronome/sounds.h"
 #include "settings/xmlpreferences.h"
 

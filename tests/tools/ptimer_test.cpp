@@ -3,7 +3,7 @@
 #include <string>
 
 #include "toolstest.h"
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "tools/ptimer.h"
 
 namespace brevola::test {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "platform/audio/engine.h"
 #include "platform/audio/offlinedevice.h"
 #include "platform/audio/audiotest.h"

@@ -18,4 +18,7 @@ struct Color {
   friend constexpr bool operator==(Color, Color) = default;
 };
 
+inline constexpr Color kBlack{0x000000};
+inline constexpr Color kWhite{0xFFFFFF};
+
 }  // namespace platform

@@ -18,7 +18,6 @@ class Date : public Object {
   explicit Date(std::int64_t secondsSinceUnixEpoch) : m_seconds(secondsSinceUnixEpoch) {}
 
   std::int64_t TotalSeconds() const { return m_seconds; }
-  void SetTotalSeconds(std::int64_t seconds) { m_seconds = seconds; }
 
   // The ISO 8601 form that property lists use: "2026-12-14T05:08:51Z".
   std::string ToText() const;

@@ -15,7 +15,6 @@ class MemoryBlock : public Object {
 
   std::size_t Size() const { return m_bytes.size(); }
   const std::string& StringValue() const { return m_bytes; }
-  void SetStringValue(std::string bytes) { m_bytes = std::move(bytes); }
 
  private:
   std::string m_bytes;

@@ -123,11 +123,6 @@ std::shared_ptr<Object> Variant::ObjectValue() const {
 
 std::shared_ptr<Date> Variant::DateValue() const { return As<Date>(); }
 
-std::shared_ptr<Array> Variant::ArrayValue() const {
-  if (const auto* v = std::get_if<std::shared_ptr<Array>>(&m_value)) return *v;
-  return nullptr;
-}
-
 std::size_t Variant::Hash() const {
   const std::size_t kind = std::hash<int>()(int(m_value.index()));
   const std::size_t value = std::visit(Overload{

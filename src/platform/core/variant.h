@@ -73,7 +73,6 @@ class Variant {
   Color ColorValue() const;
   std::shared_ptr<Object> ObjectValue() const;
   std::shared_ptr<Date> DateValue() const;
-  std::shared_ptr<Array> ArrayValue() const;
 
   // The held object as class T, or nullptr when it is none or of another class.
   template <class T>

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control.h"
@@ -21,6 +22,14 @@ public:
     // A container is built (Layout, CreateControls) as it is added. A control added after
     // its owner opened is opened at once.
     void AddControl(const std::string& name, std::shared_ptr<Control> control);
+    // Makes a control of type C from these arguments and adds it under this name.
+    template <class C, class... Args>
+    std::shared_ptr<C> Add(const std::string& name, Args&&... args)
+    {
+        auto control = std::make_shared<C>(std::forward<Args>(args)...);
+        AddControl(name, control);
+        return control;
+    }
 
     // The control of this name and index, or nullptr.
     std::shared_ptr<Control> FindControl(const std::string& name, int index = 0) const;
@@ -39,7 +48,6 @@ protected:
     // Opens the controls in creation order (those added meanwhile too), then marks the
     // owner open.
     void OpenControls();
-    bool ControlsOpened() const { return m_controlsOpened; }
     // Announces every control to the backend (after the owner itself was announced).
     void AnnounceControls();
     bool Announced() const { return m_announced; }

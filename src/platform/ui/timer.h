@@ -12,6 +12,11 @@ namespace platform {
 // Fire() when it is due.
 class Timer : public Control {
 public:
+    // The values of Mode.
+    static constexpr int kOff = 0;
+    static constexpr int kOnce = 1;
+    static constexpr int kRepeating = 2;
+
     Timer();
     ~Timer() override;
 
@@ -42,7 +47,7 @@ private:
     bool ShouldRun() const;
     void Update(bool restart);
 
-    int m_mode = 2;
+    int m_mode = kRepeating;
     int m_period = 1000;
     bool m_enabled = true;
     bool m_running = false;

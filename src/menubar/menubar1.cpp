@@ -1,4 +1,4 @@
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 
 #include <string>
 

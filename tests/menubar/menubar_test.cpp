@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "metronome/menubar1.h"
+#include "menubar/menubar1.h"
 #include "support/brevolatest.h"
 
 namespace brevola::test {

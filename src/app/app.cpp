@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/startup.h"
 #include "metronome/fswindow.h"
 #include "metronome/menubar1.h"
 #include "metronome/window1.h"
@@ -19,10 +20,21 @@ std::shared_ptr<platform::MenuItem> ShowAllItem()
 
 }  // namespace
 
+// The loop would go on after a failed Open with no window to close it by: the run ends
+// instead, and _Main reports why.
+void App::Event_Open()
+{
+    try {
+        OpenSettingsAndWindows();
+    } catch (...) {
+        EndRunWith(std::current_exception());
+    }
+}
+
 // The settings store opens before the main window, whose opening reads it. With
 // show_all_windows the tool windows are placed around the main window: each shown first,
 // then moved, top before left, every value read at the moment it is assigned.
-void App::Event_Open()
+void App::OpenSettingsAndWindows()
 {
     InitPrefFile("bv-settings.xml");
     instance::Window1()->Show();

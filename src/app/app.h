@@ -17,6 +17,9 @@ public:
     virtual bool _vfullscreen_Action();
     virtual bool _vptimer_Action();
     virtual bool _ViewShowAllatStartup_Action();
+
+private:
+    void OpenSettingsAndWindows();
 };
 
 namespace instance {

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     platform::audio::Engine::SetCurrent(&engine);
     int status = 0;
     {
+        platform::qt::QtBackend::PreferX11();
         platform::qt::QtBackend backend(argc, argv);
         status = brevola::_Main();
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "metronome/menubar1.h"
@@ -21,19 +22,30 @@ void ReportUnhandled(const std::string& what)
         std::cerr << "brevola: unhandled exception: " << what << "\n";
 }
 
+// The exception that ended the event loop through EndRunWith, rethrown once the loop is over.
+std::exception_ptr g_runFailure;
+
 }  // namespace
 
 int _Main()
 {
     try {
         _Startup();
-        return platform::Application::Run();
+        const int code = platform::Application::Run();
+        if (g_runFailure) std::rethrow_exception(std::exchange(g_runFailure, nullptr));
+        return code;
     } catch (const std::exception& e) {
         ReportUnhandled(e.what());
     } catch (...) {
         ReportUnhandled("unknown exception");
     }
     return 1;
+}
+
+void EndRunWith(std::exception_ptr failure)
+{
+    if (!g_runFailure) g_runFailure = std::move(failure);
+    platform::Application::Quit(1);
 }
 
 void _Startup()

@@ -22,8 +22,9 @@ using platform::Variant;
 
 // --- writing ---
 
-// Replaces the file with the dictionary's text. The old file stays whole until
-// the new text is complete on disk; false when any step of the write fails.
+// Replaces the file with the dictionary's text (FolderItem::Replace: through a
+// link, permissions kept, the old file whole until the new text is on disk);
+// false when any step of the write fails or the file may not be replaced.
 bool SaveXML(const std::shared_ptr<Dictionary>& dictionary, const FolderItem& file, bool plist);
 std::string ExportXMLString(const std::shared_ptr<Dictionary>& dictionary, bool plist);
 std::unique_ptr<pugi::xml_document> ExportXML(const std::shared_ptr<Dictionary>& dictionary, bool plist);

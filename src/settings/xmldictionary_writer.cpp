@@ -180,20 +180,9 @@ std::string ExportXMLString(const std::shared_ptr<Dictionary>& dictionary, bool 
 }
 
 bool SaveXML(const std::shared_ptr<Dictionary>& dictionary, const FolderItem& file, bool plist) {
-  // The new text goes to a file beside the old one and replaces it in one
-  // rename, so a failed or interrupted save never leaves half a file.
-  const auto folder = file.Parent();
-  const auto temporary = folder ? folder->Child(file.Name() + ".tmp") : nullptr;
-  if (!temporary) return false;
-  const auto stream = temporary->CreateBinaryFile("");
-  if (!stream) return false;
-
-  const std::string text = ExportXMLString(dictionary, plist);
-  const bool written = stream->Write(text) && stream->Flush() && stream->Close();
-  if (!written || !temporary->MoveFileTo(file)) {
-    temporary->Delete();
-    return false;
-  }
+  // Replace writes beside the old file and renames over it, so a failed or
+  // interrupted save never leaves half a file.
+  if (!file.Replace(ExportXMLString(dictionary, plist))) return false;
   file.SetMacType("");
   file.SetMacCreator("");
   return true;

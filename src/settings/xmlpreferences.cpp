@@ -42,6 +42,19 @@ void Store(const std::string& key, const Variant& value) {
   prefs->SetValue(key, value);
 }
 
+// The bound file exists but could not be read: its bytes are all that is left
+// of the user's settings, so they are kept before the first write over them.
+bool g_keepUnreadableFile = false;
+
+// Copies the unreadable file to "<name>.unreadable" beside it, replacing an
+// older copy; false when it could not be copied whole.
+bool KeepUnreadableFile() {
+  if (!g_keepUnreadableFile || !prefFile->Exists()) return true;
+  const auto folder = prefFile->Parent();
+  const auto copy = folder ? folder->Child(prefFile->Name() + ".unreadable") : nullptr;
+  return copy && prefFile->CopyFileTo(*copy);
+}
+
 }  // namespace
 
 void InitPrefFile(const std::string& fileName) {
@@ -56,14 +69,18 @@ void InitPrefFile(const std::string& fileName) {
   }
   prefs = std::make_shared<platform::Dictionary>();
   prefFile = file;
-  if (file->Exists() && !XMLDictionary::LoadXML(prefs, *file))
+  g_keepUnreadableFile = file->Exists() && !XMLDictionary::LoadXML(prefs, *file);
+  if (g_keepUnreadableFile)
     ShowMessage("Error Parsing the Preference File!!",
                 "The FolderItem used may not be the correct type of file!");
 }
 
 void WritePrefFile() {
   if (NotInitialized()) return;
-  if (!XMLDictionary::SaveXML(prefs, *prefFile, false))
+  // A file that cannot be copied is not written over: the user keeps it.
+  if (KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
+    g_keepUnreadableFile = false;
+  else
     ShowMessage("Error Creating Preferences File!!!",
                 "You must call InitPrefFile to initialize the preferences first!");
   prefFile->SetMacType("TEXT");

@@ -2,6 +2,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "app/app.h"
@@ -155,6 +157,24 @@ TEST_F(BrevolaTest, MainReportsAnExceptionFromTheEventLoop)
     BrokenLoop loop;
     EXPECT_EQ(_Main(), 1);
     EXPECT_EQ(loop.Exceptions(), std::vector<std::string>{"loop broke"});
+}
+
+// An exception that leaves the application's Open (here from the settings store's message box,
+// as memory running out would throw it) ends the run with its message and a failure code: the
+// loop must not go on with no window to end it.
+TEST_F(BrevolaTest, AnExceptionThatLeavesTheOpenEventEndsTheRun)
+{
+    std::filesystem::create_directories(SettingsFile().parent_path());
+    std::ofstream(SettingsFile()) << "not XML";
+    struct FailingBox : platform::headless::HeadlessBackend {
+        void MsgBox(const std::string&) override { throw std::bad_alloc(); }
+    };
+    FailingBox box;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(_Main(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unhandled exception in a handler: std::bad_alloc\n");
+    EXPECT_EQ(box.Exceptions(), std::vector<std::string>{"std::bad_alloc"});
+    EXPECT_EQ(box.QuitCode(), 1);
 }
 
 // The quit item closes the main window first, so its Close handler saves the settings.

@@ -64,7 +64,7 @@ class Program:
                     while x >= 0 and x % 3:
                         x = row.find(colour * PANEL[2], x + 1)
                     if x >= 0:
-                        wx, wy, _, _ = self.session.geometry(self.window)
+                        wx, wy, _, _, _ = self.session.placement(self.window)
                         self._origin = (wx + x // 3 - PANEL[0], wy + y - PANEL[1])
                         return self._origin
             raise AssertionError("the beat panel is not on screen")
@@ -236,6 +236,301 @@ def case_windows(session, args):
     session.screenshot(os.path.join(args.shots, "windows-screen.png"))
 
 
+# ---- under the window manager ----
+
+FULL_SCREEN_VIEW = "^Brevola \\(resizeable\\)$"
+PRACTICE_TIMER = "^Practice Timer$"
+TUNING = "^Tuning$"
+
+
+def poll(what, probe, timeout=10.0, interval=0.05, show=None):
+    """probe() until it returns something true; fails with `what` after `timeout` seconds,
+    telling what show() finds then."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            seen = f" (found {show()})" if show else ""
+            raise AssertionError(f"{what}: not within {timeout} s{seen}")
+        time.sleep(interval)
+
+
+def settled(session, window, quiet=0.5, timeout=15.0):
+    """Waits until the manager shows the window and it has stopped moving; its placement."""
+    poll(f"window {window} mapped", lambda: session.wm is None or session.wm_state(window) == "Normal",
+         timeout)
+    last, since = None, time.monotonic()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        now = session.placement(window)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif now and now[4] and time.monotonic() - since >= quiet:
+            return now
+        time.sleep(0.05)
+    raise AssertionError(f"window {window} kept moving: {last}")
+
+
+def open_window(program, keys, title):
+    """Opens a window by its menu shortcut in the main window; its id once it stands still."""
+    program.key(keys)
+    window = program.session.find_window(title)
+    settled(program.session, window)
+    return window
+
+
+class Watch:
+    """Samples a window's placement and its frame's, in the background, until stop()."""
+
+    def __init__(self, session, window, interval=0.02):
+        import threading
+        self.session = session
+        self.window = window
+        self.frame = session.frame(window)
+        self.spy = session.spy_wm_state(window)
+        self.samples = []
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, args=(interval,), daemon=True)
+        self._thread.start()
+
+    def _run(self, interval):
+        while not self._stop.is_set():
+            window = self.session.placement(self.window)
+            frame = self.session.placement(self.frame)
+            if frame is None and window and window[4]:
+                # The manager framed the window anew.
+                self.frame = self.session.frame(self.window)
+                frame = self.session.placement(self.frame)
+            self.samples.append((window, frame))
+            self._stop.wait(interval)
+
+    def stop(self):
+        """(withdrawals, frame positions seen, samples in which the window was not viewable)."""
+        self._stop.set()
+        self._thread.join()
+        states = self.spy.stop()
+        frames = []
+        for _, frame in self.samples:
+            position = frame[:2] if frame else None
+            if not frames or frames[-1] != position:
+                frames.append(position)
+        unmapped = sum(1 for window, _ in self.samples if not window or not window[4])
+        return self.spy.withdrawals(states), frames, unmapped
+
+
+def content_of(program):
+    """(left, top, width, height) of the main window's content area: below the drawn menu bar."""
+    x, y, width, height, _ = program.session.placement(program.window)
+    program._origin = None
+    left, top = program.origin()
+    return left, top, width, height - (top - y)
+
+
+def check_still(what, withdrawals, frames, unmapped):
+    print(f"{what}: {withdrawals} withdrawals, frame positions {frames}, "
+          f"{unmapped} samples unmapped")
+    if withdrawals or unmapped or len(frames) != 1 or frames[0] is None:
+        raise AssertionError(f"{what}: the window was withdrawn {withdrawals} times, unmapped in "
+                             f"{unmapped} samples, its frame at {frames}")
+
+
+def case_row_changes(session, args):
+    """4 beats to 17 and back by "h" and "g": the main window neither moves nor is withdrawn."""
+    program = Program(session, args, "rows")
+    settled(session, program.window)
+    height = content_of(program)[3]
+    bar = session.placement(program.window)[3] - height
+
+    def content_height():
+        return session.placement(program.window)[3] - bar
+
+    watch = Watch(session, program.window)
+    program.key(*["h"] * 13)
+    poll("17 beats make the window two rows taller", lambda: content_height() == 613,
+         show=content_height)
+    session.type(*["g"] * 13)
+    poll("4 beats make it short again", lambda: content_height() == 581, show=content_height)
+    time.sleep(3.0)
+    check_still("main window through 4 -> 17 -> 4 beats", *watch.stop())
+
+
+def case_shortcuts_after_row_change(session, args):
+    """Ctrl+T and Ctrl+F work straight after a change of the rows of accent buttons."""
+    program = Program(session, args, "row-shortcuts")
+    settled(session, program.window)
+    program.key(*["h"] * 5)  # 9 beats: a second row
+    session.type("ctrl+t")
+    session.find_window(PRACTICE_TIMER, timeout=5)
+    program.key("g")  # 8 beats: one row again
+    session.type("ctrl+f")
+    session.find_window(FULL_SCREEN_VIEW, timeout=5)
+    print("ctrl+t and ctrl+f opened their windows right after a row change")
+
+
+def measure_full_screen_view(session, window):
+    """Margins of the panel and place of the bar in a screenshot of the full-screen view."""
+    width, height, rows = session.pixels(window)
+    black = b"\0\0\0"
+
+    def px(x, y):
+        return rows[y][3 * x:3 * x + 3]
+
+    probe_y, probe_x = 20, 20  # inside the panel, away from the number
+    xs = [x for x in range(width) if px(x, probe_y) == black]
+    ys = [y for y in range(height) if px(probe_x, y) == black]
+    panel = (xs[0], ys[0], width - 1 - xs[-1], height - 1 - ys[-1])
+    # The bar: rows under the panel that differ from the window's background, at mid width.
+    background = px(width // 2, height - 2)
+    bar_rows = [y for y in range(ys[-1] + 1, height) if px(width // 2, y) != background]
+    bar = (bar_rows[0], height - 1 - bar_rows[-1]) if bar_rows else None
+    return (width, height), panel, bar
+
+
+def case_full_screen_view(session, args):
+    """Sized and moved by the window manager, the view keeps its size and stays mapped."""
+    program = Program(session, args, "full-screen")
+    settled(session, program.window)
+    view = open_window(program, "ctrl+f", FULL_SCREEN_VIEW)
+    watch = Watch(session, view)
+    session.run("xdotool", "windowsize", view, "700", "520")
+    poll("the view sized 700 x 520", lambda: session.placement(view)[2:4] == (700, 520))
+    time.sleep(1.0)
+    if session.placement(view)[2:4] != (700, 520):
+        raise AssertionError(f"the view did not keep 700 x 520: {session.placement(view)}")
+    size, panel, bar = measure_full_screen_view(session, view)
+    session.screenshot(os.path.join(args.shots, "full-screen-700x520.png"), view)
+    print(f"view {size}: panel margins left/top/right/bottom {panel}, bar rows from {bar}")
+    if panel != (13, 14, 13, 39) or bar is None or bar[1] != 20 or size[1] - bar[0] - bar[1] != 14:
+        raise AssertionError(f"700 x 520 view: panel margins {panel} (expected 13, 14, 13, 39), "
+                             f"bar top and bottom gap {bar} (expected 486 and 20)")
+    withdrawals, frames, unmapped = watch.stop()
+    print(f"resize: {withdrawals} withdrawals, {unmapped} samples unmapped")
+
+    # A move by the manager, then a drag of the title bar and of the corner as a user does.
+    watch = Watch(session, view)
+    x, y, _, _, _ = session.placement(view)
+    session.run("xdotool", "windowmove", view, "300", "200")
+    moved = poll("the view moved", lambda: session.placement(view)[:2] != (x, y) and session.placement(view))
+    time.sleep(0.5)
+    fx, fy, fw, fh, _ = session.placement(session.frame(view))
+    vx, vy, vw, vh, _ = session.placement(view)
+    drag(session, (fx + fw // 2, fy + max(2, (vy - fy) // 2)), (8, 5), 10)
+    dragged = poll("the view dragged by its title bar",
+                   lambda: session.placement(view)[:2] == (vx + 80, vy + 50) and session.placement(view),
+                   timeout=5)
+    if dragged[2:4] != (700, 520):
+        raise AssertionError(f"the view changed its size to {dragged[2:4]} when dragged")
+    fx, fy, fw, fh, _ = session.placement(session.frame(view))
+    corner = (fx + fw - 2, fy + fh - 2)
+    drag(session, corner, (6, 4), 10)
+    stretched = poll("the view sized by a drag of its corner",
+                     lambda: session.placement(view)[2:4] == (760, 560) and session.placement(view),
+                     timeout=5, show=lambda: session.placement(view))
+    withdrawals_move, frames, unmapped_move = watch.stop()
+    print(f"moved to {moved[:2]}, dragged to {dragged[:2]}, stretched to {stretched[2:4]}: "
+          f"{withdrawals_move} withdrawals, {unmapped_move} samples unmapped")
+    if withdrawals + withdrawals_move or unmapped + unmapped_move:
+        raise AssertionError("the view was withdrawn or unmapped when sized or moved")
+
+
+def drag(session, start, step, steps):
+    """A drag with the left button, in `steps` moves of `step` pixels, as a hand does."""
+    session.run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
+    for n in range(1, steps + 1):
+        session.run("xdotool", "mousemove", "--sync", str(start[0] + step[0] * n),
+                    str(start[1] + step[1] * n))
+        time.sleep(0.03)
+    session.run("xdotool", "mouseup", "1")
+
+
+def choose_show_all(program):
+    """View > "Show All at Startup" in the main window's bar, with the mouse and the arrow keys."""
+    session = program.session
+    x, y, width, _, _ = session.placement(program.window)
+    top = content_of(program)[1]
+    bar_height = top - y
+    # The third run of dark text in the bar is "View".
+    _, _, rows = session.pixels(program.window)
+    middle = rows[bar_height // 2]
+    dark = [any(middle[3 * c + i] < 128 for i in range(3)) for c in range(width)]
+    runs, start, gap = [], None, 0
+    for c, on in enumerate(dark + [False] * 12):
+        if on:
+            start = c if start is None else start
+            gap = 0
+        elif start is not None:
+            gap += 1
+            if gap > 10:
+                runs.append((start, c - gap))
+                start, gap = None, 0
+    if len(runs) < 3:
+        raise AssertionError(f"menu bar: found {runs}, expected File, Edit and View")
+    session.click(x + (runs[2][0] + runs[2][1]) // 2, y + bar_height // 2)
+    time.sleep(0.3)
+    session.type("Up", "Return")  # the last item of the View menu
+
+
+def case_show_all_focus(session, args):
+    """"Show All at Startup" chosen with a tool window open leaves the focus where it was."""
+    program = Program(session, args, "show-all-focus")
+    settled(session, program.window)
+    timer = open_window(program, "ctrl+t", PRACTICE_TIMER)
+    watch = Watch(session, timer)
+    choose_show_all(program)
+    time.sleep(1.0)
+    active = session.active_window()
+    recording = session.record(os.path.join(session.root, "after-menu.raw"))
+    time.sleep(0.3)
+    session.type("space")
+    time.sleep(2.5)
+    recording.stop()
+    session.type("space")
+    found = Listener(args).clicks(recording)
+    withdrawals, _, unmapped = watch.stop()
+    print(f"after the menu command: active window {active} (main {program.window}), "
+          f"{len(found)} clicks after space, practice timer withdrawn {withdrawals} times")
+    if active != int(program.window) or len(found) < 2 or withdrawals or unmapped:
+        raise AssertionError("the menu command moved the focus or the practice timer")
+
+
+def case_show_all_start(session, args):
+    """With "Show All at Startup" saved, all four windows open, placed around the main window."""
+    program = Program(session, args, "show-all")
+    settled(session, program.window)
+    choose_show_all(program)
+    time.sleep(0.5)
+    program.key("ctrl+q")
+    if program.wait_exit() != 0:
+        raise AssertionError("ctrl+q did not end the program")
+    if read_settings(session.config).get("show_all_windows") != "true":
+        raise AssertionError(f"stored: {read_settings(session.config)}")
+
+    settings = os.path.join(session.config, "Brevola", "bv-settings.xml")
+    os.utime(settings, (0, 0))
+    program = Program(session, args, "show-all-start")
+    windows = {name: session.find_window(title) for name, title in
+               (("timer", PRACTICE_TIMER), ("tuning", TUNING), ("view", FULL_SCREEN_VIEW))}
+    for window in [program.window, *windows.values()]:
+        settled(session, window)
+    main = content_of(program)
+    got = {name: session.placement(window)[:4] for name, window in windows.items()}
+    timer = got["timer"]
+    expected = {"timer": (main[0] + main[2], main[1]),
+                "tuning": (main[0], main[1] + main[3]),
+                "view": (timer[0], timer[1] + timer[3])}
+    session.screenshot(os.path.join(args.shots, "show-all-start.png"))
+    print(f"main window content {main}; " +
+          ", ".join(f"{name} at {got[name][:2]} (expected {expected[name]})" for name in expected))
+    wrong = {name: got[name][:2] for name in expected if got[name][:2] != expected[name]}
+    if wrong:
+        raise AssertionError(f"windows placed at {wrong}, expected {expected}")
+    program.key("ctrl+q")
+    if program.wait_exit() != 0 or os.stat(settings).st_mtime == 0:
+        raise AssertionError("ctrl+q did not save the settings and end the program")
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 
@@ -246,10 +541,12 @@ def main():
     parser.add_argument("--resources", required=True)
     parser.add_argument("--shots", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the session folder and logs")
+    parser.add_argument("--window-manager", default="openbox", choices=sorted(sessions.WINDOW_MANAGERS))
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
     try:
-        with sessions.Session(args.case.replace("_", "-"), keep=args.keep) as session:
+        with sessions.Session(args.case.replace("_", "-"), keep=args.keep,
+                              window_manager=args.window_manager) as session:
             try:
                 CASES[args.case](session, args)
             except BaseException:

@@ -1,10 +1,11 @@
 """A private desktop for the real program: its own X server, sound server and settings folder.
 
-A Session starts Xvfb (a free display picked with -displayfd) and a sound server whose
-default sink is a null sink, both on private folders and sockets, so that any number of
-sessions run side by side. The sound server is PulseAudio, or PipeWire with its PulseAudio
-server (pipewire, wireplumber, pipewire-pulse) when asked for; programs reach either through
-the same PulseAudio socket. It starts the built program against them, drives it with xdotool,
+A Session starts Xvfb (a free display picked with -displayfd), a window manager on it (openbox;
+a user always has one, and a bare X server hides every fault of window handling) and a sound
+server whose default sink is a null sink, all on private folders and sockets, so that any
+number of sessions run side by side. The sound server is PulseAudio, or PipeWire with its
+PulseAudio server (pipewire, wireplumber, pipewire-pulse) when asked for; programs reach either
+through the same PulseAudio socket. It starts the built program against them, drives it with xdotool,
 records the null sink's monitor with parec and takes screenshots. Everything it starts it stops
 again by process id.
 """
@@ -20,6 +21,14 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE for the e2e tests
 RATE = 48000
 SINK = "brevola_e2e"
 SERVERS = ("pulseaudio", "pipewire")
+
+# How each window manager that a session can run is started. mutter wants a session bus of
+# its own; it is there for a run by hand (--window-manager mutter), not for the suite.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+    "none": None,
+}
 
 
 class Unavailable(Exception):
@@ -38,10 +47,13 @@ def _stop(process, grace=3.0):
 
 
 class Session:
-    def __init__(self, name, config_dir=None, keep=False, server="pulseaudio"):
+    def __init__(self, name, config_dir=None, keep=False, window_manager="openbox",
+                 server="pulseaudio"):
         if server not in SERVERS:
             raise ValueError(f"unknown sound server {server!r}")
         self.name = name
+        self.window_manager = window_manager
+        self.wm = None
         self.server = server
         self.root = tempfile.mkdtemp(prefix=f"brevola-e2e-{name}-")
         self.keep = keep
@@ -62,6 +74,7 @@ class Session:
     def __enter__(self):
         try:
             self._start_xvfb()
+            self._start_window_manager()
             self._start_pulse()
         except BaseException:
             self.close()
@@ -79,6 +92,7 @@ class Session:
         for daemon in reversed(self._pipewire):
             _stop(daemon)
         self._pipewire.clear()
+        _stop(self.wm)
         _stop(self.xvfb)
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
@@ -133,6 +147,24 @@ class Session:
         if not number.strip().isdigit():
             raise Unavailable("Xvfb did not start: " + self._log("xvfb.log"))
         self.display = ":" + number.strip().decode()
+
+    def _start_window_manager(self):
+        argv = WINDOW_MANAGERS[self.window_manager]
+        if argv is None:
+            return
+        if not all(shutil.which(program) for program in (argv[0], self.window_manager)):
+            raise Unavailable(f"{self.window_manager} is not installed")
+        env = self._base_env()
+        env["DISPLAY"] = self.display
+        self.wm = subprocess.Popen(argv, stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.root, "wm.log"), "wb"), env=env)
+        # It is ready once it names itself on the root window.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and self.wm.poll() is None:
+            if self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout.count("window id"):
+                return
+            time.sleep(0.05)
+        raise Unavailable(f"{self.window_manager} did not start: " + self._log("wm.log"))
 
     def _start_pulse(self):
         if self.server == "pipewire":
@@ -260,12 +292,6 @@ class Session:
             time.sleep(0.01)
         raise AssertionError(f"no window named {name!r} appeared within {timeout} s")
 
-    def geometry(self, window):
-        """(x, y, width, height) of a window on the screen."""
-        out = self.run("xdotool", "getwindowgeometry", "--shell", window).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
     def pixels(self, window):
         """(width, height, rows of RGB bytes) of what the window shows now."""
         shot = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
@@ -277,16 +303,101 @@ class Session:
         data = fields[4]
         return width, height, [data[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
-    def focus(self, window):
-        # There is no window manager: give the focus directly.
-        self.run("xdotool", "windowfocus", "--sync", window)
+    def focus(self, window, timeout=10.0):
+        """Makes the window the active one: through the window manager, as a click would."""
+        if self.wm is None:
+            self.run("xdotool", "windowfocus", "--sync", window)
+            return
+        deadline = time.monotonic() + timeout
+        while True:
+            self.run("xdotool", "windowactivate", window, check=False)
+            if self.active_window() == int(window):
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError(f"window {window} did not become active within {timeout} s")
+            time.sleep(0.05)
+
+    def active_window(self):
+        """The id of the window that has the keyboard focus (the active one under a manager)."""
+        command = "getactivewindow" if self.wm is not None else "getwindowfocus"
+        out = self.run("xdotool", command, check=False).stdout.strip()
+        return int(out) if out.isdigit() else None
 
     def key(self, window, *keys):
         self.focus(window)
+        self.type(*keys)
+
+    def type(self, *keys):
+        """Keys to whichever window has the focus now."""
         self.run("xdotool", "key", "--delay", "30", *keys)
+
+    def window_info(self, window):
+        """xwininfo's fields of a window: "Absolute upper-left X", "Width", "Map State"..."""
+        out = self.run("xwininfo", "-id", str(window), check=False).stdout
+        return {k.strip(): v.strip() for k, v in
+                (line.split(":", 1) for line in out.splitlines() if ":" in line)}
+
+    def frame(self, window):
+        """The window's top-level ancestor: the manager's frame around it, or itself without one."""
+        current = int(window)
+        while True:
+            out = self.run("xwininfo", "-tree", "-id", str(current), check=False).stdout
+            parent = [line for line in out.splitlines() if "Parent window id:" in line]
+            if not parent or "(the root window)" in parent[0]:
+                return current
+            current = int(parent[0].split()[3], 16)
+
+    def placement(self, window):
+        """(x, y, width, height, viewable) of a window on the screen, from the X server."""
+        info = self.window_info(window)
+        if "Width" not in info:
+            return None
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]), info.get("Map State") == "IsViewable")
+
+    def wm_state(self, window):
+        """"Normal", "Iconic", "Withdrawn", or None when the manager set no state."""
+        out = self.run("xprop", "-id", str(window), "WM_STATE", check=False).stdout
+        for line in out.splitlines():
+            if "window state:" in line:
+                return line.split(":", 1)[1].strip()
+        return None
+
+    def spy_wm_state(self, window):
+        """Watches the window's WM_STATE until stop(); counts the times it left Normal."""
+        return StateSpy(self, window)
 
     def click(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+class StateSpy:
+    """xprop -spy on a window's WM_STATE, running until stop()."""
+
+    def __init__(self, session, window):
+        self.path = os.path.join(session.root, f"wm-state-{window}-{time.monotonic_ns()}.log")
+        self._out = open(self.path, "wb")
+        self.process = session.spawn(["xprop", "-spy", "-id", str(window), "WM_STATE"],
+                                     log_name="xprop.log", stdout=self._out)
+
+    def stop(self):
+        """The states reported, in order (the first is the state when the spy began)."""
+        # The spy prints each change as it comes: give the last one a moment to arrive.
+        time.sleep(0.2)
+        _stop(self.process)
+        self._out.close()
+        states = []
+        with open(self.path, errors="replace") as log:
+            for line in log:
+                if "window state:" in line:
+                    states.append(line.split(":", 1)[1].strip())
+                elif "WM_STATE" in line and "not found" in line:
+                    states.append("Withdrawn")
+        return states
+
+    @staticmethod
+    def withdrawals(states):
+        return sum(1 for before, now in zip(states, states[1:]) if before == "Normal" and now != "Normal")
 
 
 class Recording:

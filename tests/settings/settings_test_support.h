@@ -12,6 +12,7 @@
 #include "platform/core/dictionary.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/variant.h"
+#include "settings/xmlpreferences.h"
 
 namespace platform {
 // Shows a value's kind and text in test failures.
@@ -52,10 +53,13 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 }
 
 // A fresh folder per test, with the user's configuration folder inside it and
-// every message box recorded instead of shown.
+// every message box recorded instead of shown. Each test starts, as the
+// program does, with the settings store uninitialised.
 class SettingsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    XMLPreferences::prefs.reset();
+    XMLPreferences::prefFile.reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "brevola-settings-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
@@ -65,6 +69,8 @@ class SettingsFixture : public ::testing::Test {
     platform::SetMsgBoxSink([this](const std::string& text) { m_messages.push_back(text); });
   }
   void TearDown() override {
+    XMLPreferences::prefs.reset();
+    XMLPreferences::prefFile.reset();
     platform::SetMsgBoxSink(nullptr);
     std::filesystem::remove_all(m_root);
   }

@@ -29,20 +29,8 @@ std::string Message5(const std::string& key) {
 
 const std::string kDefaultPattern = "1" + std::string(62, '0');
 
-// Each test starts, as the program does, with the store uninitialised.
 class Store : public SettingsFixture {
  protected:
-  void SetUp() override {
-    SettingsFixture::SetUp();
-    XMLPreferences::prefs.reset();
-    XMLPreferences::prefFile.reset();
-  }
-  void TearDown() override {
-    XMLPreferences::prefs.reset();
-    XMLPreferences::prefFile.reset();
-    SettingsFixture::TearDown();
-  }
-
   fs::path Folder() const { return m_config / "Brevola"; }
   fs::path File() const { return Folder() / "bv-settings.xml"; }
   void WriteSettings(const std::string& body) {

@@ -14,12 +14,20 @@ Variant Dictionary::Lookup(const Variant& key, const Variant& fallback) const {
   return it == m_index.end() ? fallback : m_entries[it->second].second;
 }
 
+// Each step that may fail to allocate comes before the one that would need
+// undoing, so a throw leaves the entries and the index as they were.
 void Dictionary::SetValue(const Variant& key, const Variant& value) {
-  const auto [it, added] = m_index.try_emplace(key, m_entries.size());
-  if (added)
-    m_entries.emplace_back(key, value);
-  else
+  if (const auto it = m_index.find(key); it != m_index.end()) {
     m_entries[it->second].second = value;
+    return;
+  }
+  m_entries.emplace_back(key, value);
+  try {
+    m_index.emplace(key, m_entries.size() - 1);
+  } catch (...) {
+    m_entries.pop_back();
+    throw;
+  }
 }
 
 void Dictionary::Clear() {

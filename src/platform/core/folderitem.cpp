@@ -42,10 +42,14 @@ std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) c
 }
 
 std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
-  const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  // Opening a FIFO blocks until a writer comes, and a device reads without
+  // end: only a regular file is opened. O_NONBLOCK keeps a FIFO that takes
+  // the file's place between the two looks from blocking the open.
   struct stat info{};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::stat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/binarystream.h"
 #include "platform/core/object.h"
@@ -28,8 +29,21 @@ class FolderItem : public Object {
   // Creates the file anew (an existing file is emptied); nullptr when it
   // cannot be created. The file type means nothing here.
   std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
-  // nullptr when the item cannot be opened or is a folder.
+  // nullptr unless the item is a regular file (through links) that can be
+  // opened: a FIFO, device or folder is never opened for reading.
   std::shared_ptr<TextInputStream> OpenAsTextFile() const;
+  // Gives the file these bytes as a whole, or leaves it untouched and gives
+  // false. A symbolic link is written through: the file it leads to is
+  // replaced (made when only it is missing) and the link stays. An existing
+  // file must be a regular one that the user may write; the new one keeps its
+  // permission bits, and one with a second hard link is rewritten in place so
+  // that every name keeps seeing it. Otherwise the text goes to a new file of
+  // a unique name beside it, which is renamed over it and then synced with
+  // its folder, so a crash leaves the old file or the new one.
+  bool Replace(std::string_view bytes) const;
+  // Replaces the destination (as Replace does) with this file's bytes; false,
+  // with the destination untouched, when this file cannot be read whole.
+  bool CopyFileTo(const FolderItem& destination) const;
   // Renames this file to the destination in one step, replacing a file there.
   bool MoveFileTo(const FolderItem& destination) const;
   bool Delete() const;

@@ -7,15 +7,24 @@ namespace platform {
 
 TextInputStream::~TextInputStream() { Close(); }
 
-std::string TextInputStream::ReadAll() {
-  std::string text;
-  char buffer[16384];
-  while (m_fd >= 0) {
-    const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+std::string TextInputStream::Read(std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (m_fd >= 0 && got < count) {
+    const ssize_t n = ::read(m_fd, bytes.data() + got, count - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) m_failed = true;
     if (n <= 0) break;
-    text.append(buffer, std::size_t(n));
+    got += std::size_t(n);
   }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::string TextInputStream::ReadAll() {
+  constexpr std::size_t kChunkBytes = 16384;
+  std::string text;
+  for (std::string chunk; !(chunk = Read(kChunkBytes)).empty();) text += chunk;
   return text;
 }
 

@@ -17,6 +17,17 @@ template <class... F>
 Overload(F...) -> Overload<F...>;
 }  // namespace
 
+Variant::Variant(const Variant& other)
+    : m_value(std::visit(
+          [](const auto& value) { return Storage(std::in_place_type<std::decay_t<decltype(value)>>, value); },
+          other.m_value)) {}
+
+Variant& Variant::operator=(const Variant& other) {
+  Variant copy(other);
+  m_value = std::move(copy.m_value);
+  return *this;
+}
+
 Variant::Variant(std::shared_ptr<Object> v) {
   if (v) m_value = std::move(v);
 }

@@ -34,6 +34,15 @@ class Variant {
   enum class Kind { Nil, Int32, Int64, Single, Double, Currency, Date, Text, Object, Boolean, Colour, Array };
 
   Variant() = default;
+  // std::variant's own copy can crash when copying the value throws (libstdc++
+  // 12 then destroys an alternative that was never made): the value is copied
+  // first, and only a whole copy becomes a variant. Assignment copies, then
+  // moves, so a throw leaves the target as it was.
+  Variant(const Variant& other);
+  Variant& operator=(const Variant& other);
+  Variant(Variant&&) noexcept = default;
+  Variant& operator=(Variant&&) noexcept = default;
+  ~Variant() = default;
   Variant(std::nullptr_t) {}
   Variant(int v) : m_value(std::int32_t(v)) {}
   Variant(std::int64_t v) : m_value(v) {}
@@ -78,9 +87,9 @@ class Variant {
   std::size_t Hash() const;
 
  private:
-  std::variant<std::monostate, std::int32_t, std::int64_t, float, double, Currency, bool, Color,
-               std::string, std::shared_ptr<Object>, std::shared_ptr<Array>>
-      m_value;
+  using Storage = std::variant<std::monostate, std::int32_t, std::int64_t, float, double, Currency, bool, Color,
+                               std::string, std::shared_ptr<Object>, std::shared_ptr<Array>>;
+  Storage m_value;
 };
 
 // The kind code of a value.

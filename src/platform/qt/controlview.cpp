@@ -29,11 +29,22 @@ QColor ToQt(Color color)
     return QColor(color.Red(), color.Green(), color.Blue());
 }
 
+const QStringList& SystemFaces()
+{
+    static const QStringList faces = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                      QStringLiteral("Helvetica"), QStringLiteral("Arial")};
+    return faces;
+}
+
 QFont FontOf(const TextControl& control)
 {
-    // "System" is the platform's own UI font.
+    // "System" keeps the size of the platform's UI font, in a face of Helvetica's metrics
+    // where one is installed: the layouts were drawn for those widths, and the wider common
+    // sans faces cut the beat numbers and captions.
     QFont font = QApplication::font();
-    if (!control.TextFont().empty() && control.TextFont() != "System")
+    if (control.TextFont().empty() || control.TextFont() == "System")
+        font.setFamilies(SystemFaces());
+    else
         font.setFamily(QString::fromStdString(control.TextFont()));
     // The layouts were drawn with 1 point = 1 pixel, whatever their unit says.
     if (control.TextSize() > 0) font.setPixelSize(control.TextSize());

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -28,11 +27,6 @@
 namespace platform::qt {
 
 namespace {
-
-// Where the first window of default placement puts its content, and how far each further
-// one is set off from it.
-constexpr int kDefaultMargin = 40;
-constexpr int kDefaultStagger = 30;
 
 std::weak_ptr<Window> Registered(const Window& window)
 {
@@ -64,6 +58,11 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
     m_keys = std::make_unique<KeyRouter>();
     qApp->installEventFilter(m_keys.get());
     SetBackend(this);
+}
+
+void QtBackend::PreferX11()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 QtBackend::~QtBackend()
@@ -158,24 +157,7 @@ void QtBackend::WindowShown(Window& window)
 {
     WindowView* view = ViewOf(window);
     if (!view || !window.IsOpen()) return;
-    PlaceByDefault(*view);
-    view->show();
-    view->raise();
-    view->activateWindow();
-}
-
-void QtBackend::PlaceByDefault(WindowView& view)
-{
-    if (view.Positioned()) return;
-    Window* window = view.Model();
-    if (!window) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
-    const int offset = kDefaultMargin + kDefaultStagger * m_placedWindows++;
-    const int bar = view.BarHeight();
-    // The model learns where the window is, as it would after a move by the user.
-    window->UserMove(origin.x() + offset, origin.y() + offset + bar);
-    view.MarkPositioned();
+    view->ShowOnScreen();
 }
 
 void QtBackend::WindowClosed(Window& window)

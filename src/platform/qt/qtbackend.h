@@ -35,6 +35,10 @@ class WindowView;
 class QtBackend : public Backend {
 public:
     QtBackend(int& argc, char** argv);
+    // Call before the backend is made. Unless the user chose a Qt platform, asks for X11 (on
+    // a Wayland session, XWayland) and Wayland only as the fallback: Wayland clients cannot
+    // place their windows, which the placement at start-up needs.
+    static void PreferX11();
     ~QtBackend() override;
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;
@@ -92,8 +96,6 @@ private:
     void ChooseBarWindow(WindowView& view);
     // Keyboard focus moves through the window's controls in the order of their tab indexes.
     void SetTabOrder(const Window& window);
-    // Where a window of default placement appears: staggered from the first one.
-    void PlaceByDefault(WindowView& view);
 
     std::unique_ptr<QApplication> m_ownApp;
     Backend* m_previous;
@@ -104,7 +106,6 @@ private:
     std::map<const Window*, WindowView*> m_windows;
     std::map<const Control*, std::unique_ptr<ControlView>> m_controls;
     WindowView* m_barWindow = nullptr;
-    int m_placedWindows = 0;
     std::function<void(QMessageBox&)> m_boxHook;
     struct HeldChanges {
         double showAtUs;

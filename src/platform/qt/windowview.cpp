@@ -1,12 +1,18 @@
 #include "windowview.h"
 
+#include <xcb/xcb.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
 #include "menubuilder.h"
 #include "platform/ui/application.h"
@@ -19,6 +25,43 @@ namespace {
 // Echoes of a geometry request come within a moment; after this, a differing geometry is
 // the user's (or the window manager's) own.
 constexpr qint64 kRequestSettleMs = 1000;
+// How long to wait for the window manager to put a newly mapped window on screen.
+constexpr qint64 kPlacementWaitMs = 1000;
+
+template <class Reply>
+using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The screen position of a mapped X window's top-left corner, once the window manager has
+// framed and shown it (until then it is not viewable); nothing off X11 or after the wait.
+std::optional<QPoint> ViewableOrigin(WId id)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const auto window = static_cast<xcb_window_t>(id);
+    xcb_flush(c);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kPlacementWaitMs) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+            &std::free);
+        if (!attributes) return std::nullopt;
+        if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+            XcbReply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+            if (!geometry) return std::nullopt;
+            XcbReply<xcb_translate_coordinates_reply_t> origin(
+                xcb_translate_coordinates_reply(
+                    c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr),
+                &std::free);
+            if (!origin) return std::nullopt;
+            return QPoint(origin->dst_x, origin->dst_y);
+        }
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 WindowView::WindowView(Window& window, std::weak_ptr<Window> lifetime)
@@ -146,7 +189,8 @@ void WindowView::Apply(Property property)
     case Property::Left:
     case Property::Top:
         m_positioned = true;
-        ApplyGeometry();
+        // Where the window manager put it is where it is: nothing to ask for.
+        if (!m_learningPlacement) ApplyGeometry();
         break;
     case Property::Width:
     case Property::Height:
@@ -202,10 +246,16 @@ void WindowView::ApplyFlags()
     if (window->CloseButton()) flags |= Qt::WindowCloseButtonHint;
     if (window->MinimizeButton()) flags |= Qt::WindowMinimizeButtonHint;
     if (window->MaximizeButton() && window->Resizeable()) flags |= Qt::WindowMaximizeButtonHint;
-    if (flags == windowFlags()) return;
-    const bool shown = isVisible();
-    setWindowFlags(flags);  // hides the window
-    if (shown) show();
+    if (m_appliedFlags == flags) return;
+    m_appliedFlags = flags;
+    if (QWindow* native = windowHandle()) {
+        // setWindowFlags would destroy and re-create the native window, which unmaps it under
+        // the window manager and loses the focus: change its hints in place instead.
+        overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
+    setWindowFlags(flags);
 }
 
 void WindowView::ApplySizeLimits()
@@ -231,8 +281,18 @@ void WindowView::ApplyGeometry()
     ApplySizeLimits();
     const QRect wanted(window->Left(), window->Top() - bar, window->Width(),
                        window->Height() + bar);
-    if (geometry() != wanted) {
+    if (!m_positioned) {
+        // The window manager places it: ask for the size only (a position would pin it).
+        if (size() != wanted.size()) {
+            m_requested = QRect(geometry().topLeft(), wanted.size());
+            m_requestedSizeOnly = true;
+            m_requestPending = true;
+            m_requestAge.start();
+            resize(wanted.size());
+        }
+    } else if (geometry() != wanted) {
         m_requested = wanted;
+        m_requestedSizeOnly = false;
         m_requestPending = true;
         m_requestAge.start();
         setGeometry(wanted);
@@ -251,11 +311,14 @@ void WindowView::PlaceChildren()
 void WindowView::ReportGeometry()
 {
     Window* window = Model();
+    // Qt answers a request at once, as it is made; the window system's own answers, and
+    // those to earlier requests, come later.
     if (m_applying || !window) return;
     const QRect now = geometry();
     if (m_requestPending) {
-        if (now == m_requested || m_requestAge.elapsed() > kRequestSettleMs)
-            m_requestPending = false;
+        const bool arrived =
+            m_requestedSizeOnly ? now.size() == m_requested.size() : now == m_requested;
+        if (arrived || m_requestAge.elapsed() > kRequestSettleMs) m_requestPending = false;
         if (now == m_requested) return;
         if (m_requestPending) {
             // The window manager may have placed it elsewhere for good: look again later.
@@ -273,6 +336,28 @@ void WindowView::ReportGeometry()
     m_applying = false;
     // The model may have clamped the size.
     ApplyGeometry();
+}
+
+void WindowView::ShowOnScreen()
+{
+    if (isVisible() && !isMinimized()) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!m_positioned) LearnPlacement();
+}
+
+void WindowView::LearnPlacement()
+{
+    Window* window = Model();
+    if (!window) return;
+    QPoint origin = geometry().topLeft();
+    if (const auto placed = ViewableOrigin(winId())) origin = *placed;
+    m_positioned = true;
+    m_learningPlacement = true;
+    window->UserMove(origin.x(), origin.y() + BarHeight());
+    m_learningPlacement = false;
 }
 
 void WindowView::resizeEvent(QResizeEvent* event)

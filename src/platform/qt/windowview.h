@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/property.h"
@@ -55,7 +56,9 @@ public:
     // Whether the model placed the window itself (set Left or Top) rather than leaving it to
     // the default placement.
     bool Positioned() const { return m_positioned; }
-    void MarkPositioned() { m_positioned = true; }
+    // Maps the window, the first time, or shows it again after the model hid it or the user
+    // minimised it. A window that is on screen is left alone: no raise, no focus taken.
+    void ShowOnScreen();
 
     // The model closed the window: it goes away for good.
     void Dismiss();
@@ -68,6 +71,9 @@ protected:
 private:
     void ApplyGeometry();
     void ApplyFlags();
+    // Where the window manager put a window that the model left to the default placement: the
+    // model learns it before any handler reads Left or Top.
+    void LearnPlacement();
     void ApplySizeLimits();
     void PlaceChildren();
     // A move or resize that did not come from the model: tell the model.
@@ -85,10 +91,14 @@ private:
     std::vector<QPointer<QObject>> m_menuObjects;
     bool m_rebuildPending = false;
     bool m_positioned = false;
+    bool m_learningPlacement = false;
+    // The flags last given to Qt; windowFlags() is no guide, as Qt adds flags of its own.
+    std::optional<Qt::WindowFlags> m_appliedFlags;
     bool m_dismissed = false;
     // The geometry last asked of the window system; events until it arrives are echoes of
     // earlier requests, not moves by the user.
     QRect m_requested;
+    bool m_requestedSizeOnly = false;
     QElapsedTimer m_requestAge;
     bool m_requestPending = false;
     bool m_applying = false;

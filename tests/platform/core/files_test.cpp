@@ -117,6 +117,28 @@ TEST_F(Files, FailuresAreReported) {
   EXPECT_FALSE(full->Close());
 }
 
+// Copied a piece at a time: every byte arrives, over the old contents; a new
+// copy is as private as its source; a source that cannot be read leaves the
+// destination as it was.
+TEST_F(Files, CopyFileToKeepsEveryByte) {
+  std::string bytes(200'001, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+  std::ofstream(m_root / "source", std::ios::binary) << bytes;
+  std::ofstream(m_root / "copy") << "older, longer contents than nothing";
+  FolderItem copy(m_root / "copy");
+  EXPECT_TRUE(FolderItem(m_root / "source").CopyFileTo(copy));
+  EXPECT_EQ(Read(m_root / "copy"), bytes);
+
+  fs::permissions(m_root / "source", fs::perms(0600));
+  EXPECT_TRUE(FolderItem(m_root / "source").CopyFileTo(FolderItem(m_root / "new copy")));
+  EXPECT_EQ(fs::status(m_root / "new copy").permissions() & fs::perms::mask, fs::perms(0600));
+
+  std::ofstream(m_root / "copy") << "kept";
+  EXPECT_FALSE(FolderItem(m_root / "missing").CopyFileTo(copy));
+  EXPECT_FALSE(FolderItem(m_root).CopyFileTo(copy));
+  EXPECT_EQ(Read(m_root / "copy"), "kept");
+}
+
 TEST_F(Files, SaveInfoResolvesToTheSameItem) {
   FolderItem file(m_root / "x y.wav");
   auto back = GetFolderItem(file.GetSaveInfo(nullptr, 0), 0);

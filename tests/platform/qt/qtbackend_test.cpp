@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -14,6 +17,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "platform/core/msgbox.h"
 #include "platform/qt/bevelbuttonwidget.h"
@@ -317,10 +321,10 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     QWidget* number = backend.WidgetOf(*main->Number);
     EXPECT_EQ(number->parentWidget(), backend.WidgetOf(*main->Panel));
     EXPECT_EQ(number->geometry(), QRect(0, 0, 261, 201));
-    // Text sizes are pixels; "System" is the application's font.
+    // Text sizes are pixels; "System" is a Helvetica-metric face first.
     EXPECT_EQ(number->font().pixelSize(), 164);
     EXPECT_TRUE(number->font().bold());
-    EXPECT_EQ(number->font().family(), QApplication::font().family());
+    EXPECT_EQ(number->font().families().value(0), "Liberation Sans");
     EXPECT_EQ(backend.WidgetOf(*main->Toggle)->font().pixelSize(), 10);
     EXPECT_EQ(number->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(static_cast<QLabel*>(number)->text(), "0");
@@ -559,6 +563,141 @@ TEST_F(QtBackendTest, MessageBoxHoldsTimersAndControlEventsBack)
     EXPECT_EQ(main->ticks, before);
     // The timer that fell due meanwhile fires after the box has closed.
     QTRY_VERIFY_WITH_TIMEOUT(main->ticks > before, 5000);
+}
+
+// Counts what happens to a top-level widget's native window.
+class NativeWindowEvents : public QObject {
+public:
+    explicit NativeWindowEvents(QWidget* top) : m_top(top) { top->installEventFilter(this); }
+    ~NativeWindowEvents() override
+    {
+        if (m_top) m_top->removeEventFilter(this);
+    }
+    int hides = 0;
+    int shows = 0;
+    int recreations = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) ++hides;
+        if (event->type() == QEvent::Show) ++shows;
+        if (event->type() == QEvent::WinIdChange) ++recreations;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_top;
+};
+
+TEST_F(QtBackendTest, ChangingAShownWindowNeitherRemapsNorRecreatesItNorMovesTheFocus)
+{
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    tool->Show();
+    QWidget* toolTop = backend.TopLevelOf(*tool);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolTop));
+    QWidget* mainTop = Front(*main);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the main window's height", [&] { main->SetHeight(416); }},
+        {"the tool window's height", [&] { tool->SetHeight(150); }},
+        {"its width", [&] { tool->SetWidth(260); }},
+        {"its position", [&] { tool->SetLeft(tool->Left() + 40), tool->SetTop(tool->Top() + 30); }},
+        {"its title", [&] { tool->SetTitle("Timer"); }},
+        {"its buttons", [&] { tool->SetMinimizeButton(false), tool->SetCloseButton(false); }},
+        {"a check mark", [&] { g_bar->FindItem("vcheck")->SetChecked(true); }},
+        {"a menu item added",
+         [&] { g_bar->FindItem("ViewMenu")->Append(Item("vmore", "More", "Cmd+M")); }},
+        {"Show on the shown window", [&] { tool->Show(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        NativeWindowEvents mainEvents(mainTop);
+        NativeWindowEvents toolEvents(toolTop);
+        const WId mainId = mainTop->winId();
+        const WId toolId = toolTop->winId();
+        change();
+        QTest::qWait(20);  // a menu rebuild waits for the loop
+        for (const auto* events : {&mainEvents, &toolEvents}) {
+            EXPECT_EQ(events->hides, 0);
+            EXPECT_EQ(events->shows, 0);
+            EXPECT_EQ(events->recreations, 0);
+        }
+        EXPECT_EQ(mainTop->winId(), mainId);
+        EXPECT_EQ(toolTop->winId(), toolId);
+        EXPECT_TRUE(toolTop->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), mainTop);
+    }
+}
+
+TEST_F(QtBackendTest, AWindowWithoutAPositionIsPlacedByTheWindowSystemAndTheModelLearnsWhere)
+{
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    tool->Show();
+    for (platform::Window* window : {static_cast<platform::Window*>(main.get()),
+                                     static_cast<platform::Window*>(tool.get())}) {
+        SCOPED_TRACE(window->Title());
+        QWidget* top = backend.TopLevelOf(*window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+        // No position was asked for: that would pin the window where the program chose.
+        EXPECT_FALSE(top->testAttribute(Qt::WA_Moved));
+        EXPECT_EQ(backend.ContentOf(*window)->mapToGlobal(QPoint(0, 0)),
+                  QPoint(window->Left(), window->Top()));
+    }
+
+    // Once the model has placed a window, its position is asked for.
+    tool->SetLeft(500);
+    EXPECT_TRUE(backend.TopLevelOf(*tool)->testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(backend.ContentOf(*tool)->mapToGlobal(QPoint(0, 0)).x(), 500);
+}
+
+TEST_F(QtBackendTest, SystemTextIsAHelveticaMetricFaceInWhichEveryBeatNumberFits)
+{
+    const auto main = Accessor<MainWindow>();
+    QFont font = backend.WidgetOf(*main->Number)->font();
+    EXPECT_EQ(QFontInfo(font).family(), "Liberation Sans") << "scripts/install-deps installs it";
+    // The beat panels: the main window's at 164 pixels, the full-screen view's at its first
+    // size at 350.
+    const struct {
+        int pixels;
+        int width;
+    } panels[] = {{164, 261}, {350, 429}};
+    for (const auto& [pixels, width] : panels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        for (int beat = 1; beat <= 64; ++beat)
+            EXPECT_LE(metrics.boundingRect(QString::number(beat)).width(), width)
+                << "beat " << beat << " at " << pixels << " pixels";
+    }
+}
+
+TEST(PreferX11Test, AsksForX11FirstUnlessTheUserChoseAPlatform)
+{
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    const struct {
+        const char* set;  // nullptr: not set
+        const char* chosen;
+    } cases[] = {
+        {nullptr, "xcb;wayland"},
+        {"", "xcb;wayland"},
+        {"wayland", "wayland"},
+        {"offscreen", "offscreen"},
+    };
+    for (const auto& [set, chosen] : cases) {
+        SCOPED_TRACE(set ? set : "(unset)");
+        if (set)
+            qputenv("QT_QPA_PLATFORM", set);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        platform::qt::QtBackend::PreferX11();
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(chosen));
+    }
+    qputenv("QT_QPA_PLATFORM", saved);
 }
 
 }  // namespace

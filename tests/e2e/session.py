@@ -1,9 +1,11 @@
 """A private desktop for the real program: its own X server, sound server and settings folder.
 
 A Session starts Xvfb (a free display picked with -displayfd), a window manager on it (openbox;
-a user always has one, and a bare X server hides every fault of window handling) and a
-PulseAudio server whose default sink is a null sink, all on private folders and sockets, so
-that any number of sessions run side by side. It starts the built program against them, drives it with xdotool,
+a user always has one, and a bare X server hides every fault of window handling) and a sound
+server whose default sink is a null sink, all on private folders and sockets, so that any
+number of sessions run side by side. The sound server is PulseAudio, or PipeWire with its
+PulseAudio server (pipewire, wireplumber, pipewire-pulse) when asked for; programs reach either
+through the same PulseAudio socket. It starts the built program against them, drives it with xdotool,
 records the null sink's monitor with parec and takes screenshots. Everything it starts it stops
 again by process id.
 """
@@ -18,6 +20,7 @@ import time
 SKIP = 77  # ctest's SKIP_RETURN_CODE for the e2e tests
 RATE = 48000
 SINK = "brevola_e2e"
+SERVERS = ("pulseaudio", "pipewire")
 
 # How each window manager that a session can run is started. mutter wants a session bus of
 # its own; it is there for a run by hand (--window-manager mutter), not for the suite.
@@ -44,10 +47,14 @@ def _stop(process, grace=3.0):
 
 
 class Session:
-    def __init__(self, name, config_dir=None, keep=False, window_manager="openbox"):
+    def __init__(self, name, config_dir=None, keep=False, window_manager="openbox",
+                 server="pulseaudio"):
+        if server not in SERVERS:
+            raise ValueError(f"unknown sound server {server!r}")
         self.name = name
         self.window_manager = window_manager
         self.wm = None
+        self.server = server
         self.root = tempfile.mkdtemp(prefix=f"brevola-e2e-{name}-")
         self.keep = keep
         # A settings folder can outlive one session, to start the program again on it.
@@ -59,6 +66,7 @@ class Session:
         self.pulse = None
         self.display = None
         self.pulse_socket = os.path.join(self.runtime, "pulse.sock")
+        self._pipewire = []  # pipewire and its session manager, behind self.pulse
         self._children = []
 
     # ---- servers ----
@@ -81,6 +89,9 @@ class Session:
             _stop(child)
         self._children.clear()
         _stop(self.pulse)
+        for daemon in reversed(self._pipewire):
+            _stop(daemon)
+        self._pipewire.clear()
         _stop(self.wm)
         _stop(self.xvfb)
         if not self.keep:
@@ -108,6 +119,8 @@ class Session:
             PULSE_COOKIE=os.path.join(self.runtime, "pulse-cookie"),
             QT_QPA_PLATFORM="xcb",
         )
+        if self.server == "pipewire":
+            env["PIPEWIRE_RUNTIME_DIR"] = self.runtime
         return env
 
     def _start_xvfb(self):
@@ -154,6 +167,9 @@ class Session:
         raise Unavailable(f"{self.window_manager} did not start: " + self._log("wm.log"))
 
     def _start_pulse(self):
+        if self.server == "pipewire":
+            self._start_pipewire()
+            return
         if not shutil.which("pulseaudio"):
             raise Unavailable("PulseAudio is not installed")
         script = os.path.join(self.root, "pulse.pa")
@@ -174,15 +190,62 @@ class Session:
              "--use-pid-file=no", "--log-target=stderr", "--log-level=debug"],
             stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.root, "pulse.log"), "wb"), env=env)
+        if not self._wait_for_pulse():
+            raise Unavailable("PulseAudio did not start: " + self._log("pulse.log"))
+
+    def _wait_for_pulse(self):
+        """True once the server behind the PulseAudio socket answers."""
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.pulse.poll() is not None:
-                break
+                return False
             probe = subprocess.run(["pactl", "info"], env=self.env(), capture_output=True)
             if probe.returncode == 0:
-                return
+                return True
             time.sleep(0.05)
-        raise Unavailable("PulseAudio did not start: " + self._log("pulse.log"))
+        return False
+
+    def _start_pipewire(self):
+        missing = [p for p in ("pipewire", "wireplumber", "pipewire-pulse") if not shutil.which(p)]
+        if missing:
+            raise Unavailable(", ".join(missing) + " not installed")
+        # pipewire-pulse listens on "native" in the pulse folder of its runtime folder.
+        self.pulse_socket = os.path.join(self.runtime, "pulse", "native")
+        config = os.path.join(self.root, "pipewire-config")
+        os.makedirs(os.path.join(config, "wireplumber", "main.lua.d"))
+        with open(os.path.join(config, "wireplumber", "main.lua.d", "51-private.lua"), "w") as out:
+            # Without a session bus the flatpak portal's permission store fails to start, which
+            # stops wireplumber; device reservation needs the bus too.
+            out.write('default_access.properties["enable-flatpak-portal"] = false\n'
+                      'alsa_monitor.properties["alsa.reserve"] = false\n')
+        env = self._base_env()
+        env.update(XDG_CONFIG_HOME=config, XDG_STATE_HOME=os.path.join(self.root, "pipewire-state"),
+                   PIPEWIRE_RUNTIME_DIR=self.runtime, PIPEWIRE_LOG_SYSTEMD="false")
+        socket = os.path.join(self.runtime, "pipewire-0")
+        self._pipewire.append(self._daemon(["pipewire"], "pipewire.log", env))
+        deadline = time.monotonic() + 20
+        while not os.path.exists(socket) and time.monotonic() < deadline:
+            if self._pipewire[0].poll() is not None:
+                break
+            time.sleep(0.02)
+        if not os.path.exists(socket):
+            raise Unavailable("pipewire did not start: " + self._log("pipewire.log"))
+        self._pipewire.append(self._daemon(["wireplumber"], "wireplumber.log", env))
+        # At debug level the PulseAudio server logs every underrun of a stream, for the benchmark.
+        self.pulse = self._daemon(["pipewire-pulse"], "pulse.log",
+                                  dict(env, PIPEWIRE_DEBUG="mod.protocol-pulse:4"))
+        if not self._wait_for_pulse():
+            raise Unavailable("pipewire-pulse did not start: " + self._log("pulse.log"))
+        self.run("pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
+                 "channels=2", "format=float32le")
+        self.run("pactl", "set-default-sink", SINK)
+        if any(daemon.poll() is not None for daemon in self._pipewire):
+            raise Unavailable("pipewire or wireplumber stopped: " + self._log("pipewire.log")
+                              + self._log("wireplumber.log"))
+
+    def _daemon(self, argv, log_name, env):
+        return subprocess.Popen(argv, stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(self.root, log_name), "wb"), env=env)
 
     def _log(self, name):
         try:

@@ -4,6 +4,10 @@
 
 namespace platform::audio {
 
+void Synth::Preload(const std::filesystem::path& soundFont) {
+  if (Engine* engine = Engine::Current()) engine->PreloadFont(soundFont);
+}
+
 Synth::Synth(Engine* engine, const std::filesystem::path& soundFont) : m_engine(engine) {
   if (!m_engine) return;
   m_lifetime = m_engine->Lifetime();

@@ -14,6 +14,9 @@ class Synth {
  public:
   static constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
+  // Starts loading the SoundFont in the background on the current engine.
+  static void Preload(const std::filesystem::path& soundFont = kDefaultSoundFont);
+
   // Without an engine the synth is silent.
   explicit Synth(Engine* engine = Engine::Current(),
                  const std::filesystem::path& soundFont = kDefaultSoundFont);

@@ -4,13 +4,16 @@
 
 namespace platform {
 
-// The synthesizer is made at the first note: loading the SoundFont is the slow part, and a
-// window that never plays should not pay for it.
+// The synthesizer is made at the first note; its SoundFont, the slow part, starts loading in
+// the background when the player is made, so the first note is not late.
 struct NotePlayer::Voice {
     std::unique_ptr<audio::Synth> synth;
 };
 
-NotePlayer::NotePlayer() : m_voice(std::make_unique<Voice>()) {}
+NotePlayer::NotePlayer() : m_voice(std::make_unique<Voice>())
+{
+    audio::Synth::Preload();
+}
 
 NotePlayer::~NotePlayer() = default;
 

@@ -60,7 +60,7 @@ TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
     platform::qt::QtBackend backend(argc, argv);
 
     // GIVEN a window whose beat starts as it opens, on the stream's frame clock
-    const std::int64_t a0 = stream.engine->Clock().FrameAt(stream.nowUs + Engine::kWakeLeadUs);
+    const std::int64_t a0 = stream.engine->Clock().FrameAt(stream.nowUs);
     auto window = platform::Accessor<BeatWindow>();
     window->click = platform::Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtick.wav");
     ASSERT_NE(window->click, nullptr);
@@ -77,7 +77,7 @@ TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
     EXPECT_EQ(label->text(), QString("0"));
 
     // WHEN the click is heard, THEN it is shown
-    stream.Run(zero, stream.engine->Clock().TimeOfFrame(first) + stream.engine->HeardAfterUs());
+    stream.Run(zero, stream.engine->Clock().TimeOfFrame(first));
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("1"), 5000);
     EXPECT_EQ(window->beats, 1);
 }

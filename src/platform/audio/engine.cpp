@@ -59,21 +59,23 @@ Engine::~Engine() {
   // Stop first: the service must be over before the voices' clips and fonts are freed.
   m_device->Stop();
   if (g_current == this) g_current = nullptr;
-  if (std::getenv("BREVOLA_TIMING_REPORT")) {
-    TimingReport::EngineFigures figures;
-    figures.wakeLeadUs = kWakeLeadUs;
-    figures.latePlays = LatePlays();
-    figures.underruns = m_device->Underruns();
-    figures.streamsOpened = StreamsOpened();
-    figures.writes = Writes();
-    figures.stops = m_stops.load();
-    figures.latestAfterStopUs = m_latestAfterStopUs.load();
-    figures.restarts = m_restarts.load();
-    figures.oldGridHeard = m_oldGridHeard.load();
-    figures.noteStarts = m_noteStarts.load();
-    figures.latestNoteUs = m_latestNoteUs.load();
-    m_report.Print(std::cerr, figures);
-  }
+  if (std::getenv("BREVOLA_TIMING_REPORT")) m_report.Print(std::cerr, Figures());
+}
+
+TimingReport::EngineFigures Engine::Figures() const {
+  TimingReport::EngineFigures figures;
+  figures.wakeLeadUs = kWakeLeadUs;
+  figures.latePlays = LatePlays();
+  figures.underruns = m_device->Underruns();
+  figures.streamsOpened = StreamsOpened();
+  figures.writes = Writes();
+  figures.stops = m_stops.load();
+  figures.latestAfterStopUs = m_latestAfterStopUs.load();
+  figures.restarts = m_restarts.load();
+  figures.oldGridHeard = m_oldGridHeard.load();
+  figures.noteStarts = m_noteStarts.load();
+  figures.latestNoteUs = m_latestNoteUs.load();
+  return figures;
 }
 
 std::int64_t Engine::Frames(double us) const {
@@ -286,7 +288,10 @@ double Engine::Service(const StreamPosition* position) noexcept {
   if (from < to) WriteSpan(from, to);
   const std::int64_t depthEnd = position->heard + Frames(kDepthUs);
   const std::int64_t topUp = Frames(kTopUpUs);
-  if (depthEnd - m_written >= topUp / 4 || m_writes.load(std::memory_order_relaxed) == 0) {
+  // A span written again leaves the server's write index behind; a top-up right after it puts
+  // the index back at the end at no extra cost.
+  if (depthEnd - m_written >= (from < to ? 1 : topUp / 4) ||
+      m_writes.load(std::memory_order_relaxed) == 0) {
     WriteSpan(m_written, depthEnd);
     m_written = depthEnd;
   }

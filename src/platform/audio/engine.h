@@ -88,8 +88,9 @@ class Engine {
   // The heard frames against the steady clock; settled while a stream runs.
   const FrameClock& Clock() const { return m_clock; }
   double SteadyMicroseconds() const { return m_steadyUs(); }
-  // Figures printed at exit when BREVOLA_TIMING_REPORT is set.
+  // Figures printed at exit when BREVOLA_TIMING_REPORT is set: the GUI's, and the engine's own.
   TimingReport& Report() { return m_report; }
+  TimingReport::EngineFigures Figures() const;
 
   // While one lives, Sound::Play() places its voice at `frame` (kNow: the first free one) for
   // `tag` (a timer): a timer firing on the frame clock makes its click heard exactly there.

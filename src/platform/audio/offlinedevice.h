@@ -36,6 +36,8 @@ class OfflineDevice : public IAudioDevice {
   // Frames the server had taken already when a write tried to change them.
   std::int64_t LostFrames() const { return m_lost; }
   std::int64_t WrittenFrames() const { return m_writtenFrames; }
+  // The end of what has been written.
+  std::int64_t WrittenEnd() const { return m_writtenEnd; }
 
   const std::vector<AudioEvent>& Events() const { return m_events; }
   void ClearEvents() { m_events.clear(); }

@@ -10,7 +10,9 @@
 namespace platform::audio {
 
 namespace {
-constexpr std::size_t kFrameBytes = sizeof(float) * Engine::kChannels;
+// 16 bits are plenty for a click and a note, and half the data of floats: the server hands
+// back every block it has played, each a wake-up here.
+constexpr std::size_t kFrameBytes = sizeof(std::int16_t) * Engine::kChannels;
 // The server's underflow at a stream's start is its buffer filling, not a gap.
 constexpr double kStartUs = 500'000;
 constexpr double kTimingEveryUs = 1'000'000;
@@ -109,7 +111,7 @@ void PulseDevice::Wake() {
 
 void PulseDevice::OpenStream() {
   if (m_stream || !m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY) return;
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, Engine::kChannels};
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, Engine::kChannels};
   m_stream = pa_stream_new(m_context, "Brevola", &spec, nullptr);
   if (!m_stream) return;
   pa_stream_set_state_callback(m_stream, &PulseDevice::OnStreamState, this);
@@ -119,11 +121,10 @@ void PulseDevice::OpenStream() {
   attr.tlength = BytesOf(kTargetUs);
   // Never waits for a fill, never stops on an underrun: the read position keeps to real time.
   attr.prebuf = 0;
-  // With early requests the sink's latency is minreq.
-  attr.minreq = BytesOf(kSinkLatencyUs);
+  attr.minreq = BytesOf(kMinRequestUs);
   attr.fragsize = static_cast<std::uint32_t>(-1);
   const auto flags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_EARLY_REQUESTS);
+      PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
     pa_stream_unref(m_stream);
     m_stream = nullptr;
@@ -202,6 +203,7 @@ void PulseDevice::Serve() {
       pa_operation_unref(asked);
   }
   const double waitUs = m_engine->Service(running);
+  RestoreWriteIndex();
   // Until the server has said where it plays, ask again soon.
   Schedule(running && !position.timed ? 5'000 : waitUs);
 }
@@ -221,20 +223,32 @@ void PulseDevice::Schedule(double waitUs) {
 void PulseDevice::Write(std::int64_t frame, const float* samples, std::int64_t frames) {
   if (!m_stream || frame < m_base || frames <= 0) return;
   const auto send = [this](std::int64_t at, const float* data, std::int64_t count) {
-    pa_stream_write(m_stream, data, static_cast<std::size_t>(count) * kFrameBytes, nullptr,
+    const std::size_t samples = static_cast<std::size_t>(count) * Engine::kChannels;
+    if (m_pcm.size() < samples) m_pcm.resize(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+      m_pcm[i] = static_cast<std::int16_t>(std::lrint(std::clamp(data[i], -1.0f, 1.0f) * 32767.0f));
+    pa_stream_write(m_stream, m_pcm.data(), samples * sizeof(std::int16_t), nullptr,
                     static_cast<std::int64_t>((at - m_base) * kFrameBytes), PA_SEEK_ABSOLUTE);
   };
   send(frame, samples, frames);
   const std::int64_t end = frame + frames;
-  if (end >= m_writtenEnd) {
+  m_indexAtEnd = end >= m_writtenEnd;
+  if (m_indexAtEnd) {
     m_writtenEnd = end;
     std::copy(samples + (frames - 1) * Engine::kChannels, samples + frames * Engine::kChannels,
               m_lastFrame);
-  } else {
-    // The server plays up to its write index only, and a write leaves that at its end: the
-    // last frame goes again, so what lies beyond the rewritten span still counts.
-    send(m_writtenEnd - 1, m_lastFrame, 1);
   }
+}
+
+void PulseDevice::RestoreWriteIndex() {
+  // The server plays up to its write index only, and a write leaves that at its end: unless a
+  // write at the end followed, the last frame goes again, so what lies beyond the rewritten
+  // span still counts.
+  if (m_stream && !m_indexAtEnd) {
+    const std::int64_t end = m_writtenEnd;
+    Write(end - 1, m_lastFrame, 1);
+  }
+  m_indexAtEnd = true;
 }
 
 }  // namespace platform::audio

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/iaudiodevice.h"
 
@@ -24,10 +25,11 @@ namespace platform::audio {
 class PulseDevice : public IAudioDevice {
  public:
   static constexpr int kRate = 48000;
-  // Asked of the server: the sink's latency (so a write this far past what is heard lands), and
-  // the target fill, which the engine keeps above so the server never asks for more.
-  static constexpr double kSinkLatencyUs = 10'000;
-  static constexpr double kTargetUs = 250'000;
+  // Asked of the server: a short stream latency, of which it gives the sink about half (so a
+  // write that far past what is heard still lands). The engine keeps far more than that
+  // written, so the server never asks for more and never wakes this process for it.
+  static constexpr double kTargetUs = 30'000;
+  static constexpr double kMinRequestUs = 5'000;
   // A write reaches the server this much later at most, on a busy machine.
   static constexpr double kSafetyUs = 10'000;
 
@@ -51,6 +53,7 @@ class PulseDevice : public IAudioDevice {
   bool Connect();
   void Serve();
   void Schedule(double waitUs);
+  void RestoreWriteIndex();
   static void OnContextState(pa_context* context, void* self);
   static void OnStreamState(pa_stream* stream, void* self);
   static void OnUnderflow(pa_stream* stream, void* self);
@@ -65,6 +68,8 @@ class PulseDevice : public IAudioDevice {
   std::int64_t m_base = 0;        // engine frame of the stream's first frame
   std::int64_t m_writtenEnd = 0;  // in engine frames
   float m_lastFrame[2] = {};      // the samples written at m_writtenEnd - 1
+  bool m_indexAtEnd = true;       // the server's write index is at m_writtenEnd
+  std::vector<std::int16_t> m_pcm;  // what goes to the server
   double m_readyUs = 0;           // steady time the stream got ready
   double m_timingAskedUs = 0;     // steady time the server was last asked where it plays
   std::int64_t m_underruns = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/engine.h"
 #include "platform/audio/offlinedevice.h"
@@ -34,7 +35,8 @@ class ClockedStream {
   // The server reads one buffer on at atUs.
   void CallbackAt(double atUs) {
     nowUs = atUs;
-    device->Render(m_bufferFrames);
+    const std::vector<float> heard = device->Render(m_bufferFrames);
+    loudSamples += std::count_if(heard.begin(), heard.end(), [](float s) { return s != 0.0f; });
   }
 
   // The reads of a stream whose frame F is heard at zeroUs + F x (frame time, longer by ppm),
@@ -52,6 +54,7 @@ class ClockedStream {
   }
 
   double nowUs = kStartUs;
+  std::int64_t loudSamples = 0;  // heard so far
   OfflineDevice* device = nullptr;
   Engine* engine = nullptr;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "platform/audio/clip.h"
 #include "platform/audio/fluid.h"
@@ -231,14 +232,15 @@ void Engine::SetProgram(SynthChannel channel, int program) {
   Send(command);
 }
 
-void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrument) {
+void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrument,
+                      double askedUs) {
   Command command;
   command.kind = Command::Kind::Note;
   command.font = channel.font;
   command.channel = channel.channel;
   command.value = note;
   command.velocity = velocity;
-  command.steadyUs = SteadyMicroseconds();
+  command.steadyUs = askedUs < 0 ? SteadyMicroseconds() : askedUs;
   Send(command);
 
   AudioEvent event;
@@ -271,7 +273,12 @@ double Engine::Service(const StreamPosition* position) noexcept {
     m_idleSince = position->heard;
     m_synthPos = std::max(m_synthPos, committed);
   }
-  if (position->timed) m_clock.Report(position->steadyUs, position->heard);
+  if (position->timed) {
+    m_clock.Report(position->steadyUs, position->heard);
+    const std::size_t unmeasured = std::exchange(m_unmeasured, 0);
+    for (std::size_t i = 0; i < unmeasured; ++i)
+      MeasureNote(m_unmeasuredNotes[i].frame, m_unmeasuredNotes[i].askedUs);
+  }
   m_heard.store(position->heard, std::memory_order_release);
   m_committed.store(committed, std::memory_order_release);
 
@@ -358,12 +365,19 @@ void Engine::Apply(const Command& command, std::int64_t committed, Span& changed
       }
       m_synthQuietSince = -1;
       m_mixer.Apply(command);
-      if (command.kind == Command::Kind::Note && command.velocity > 0 && m_clock.Settled()) {
-        m_noteStarts.fetch_add(1, std::memory_order_relaxed);
-        KeepLargest(m_latestNoteUs, m_clock.TimeOfFrame(m_synthPos) - command.steadyUs);
-      }
+      if (command.kind == Command::Kind::Note && command.velocity > 0)
+        MeasureNote(m_synthPos, command.steadyUs);
       break;
   }
+}
+
+void Engine::MeasureNote(std::int64_t frame, double askedUs) {
+  if (!m_clock.Settled()) {
+    if (m_unmeasured < m_unmeasuredNotes.size()) m_unmeasuredNotes[m_unmeasured++] = {frame, askedUs};
+    return;
+  }
+  m_noteStarts.fetch_add(1, std::memory_order_relaxed);
+  KeepLargest(m_latestNoteUs, m_clock.TimeOfFrame(frame) - askedUs);
 }
 
 void Engine::AdvanceSynth(std::int64_t committed, Span& changed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -126,7 +127,10 @@ class Engine {
   SynthChannel OpenSynthChannel(const std::filesystem::path& soundFont);
   void CloseSynthChannel(SynthChannel channel);
   void SetProgram(SynthChannel channel, int program);
-  void SendNote(SynthChannel channel, int note, int velocity, int instrument);
+  // askedUs: when the note was asked for, on the steady clock (the report measures from there);
+  // negative: now.
+  void SendNote(SynthChannel channel, int note, int velocity, int instrument,
+                double askedUs = -1);
   // Starts loading the SoundFont in the background, so the first note need not wait for it.
   void PreloadFont(const std::filesystem::path& soundFont);
 
@@ -187,6 +191,14 @@ class Engine {
   std::int64_t m_synthPos = 0;    // the synth has been rendered up to here
   std::int64_t m_synthQuietSince = -1;
   std::vector<float> m_synthRing;  // the synth's last frames, at frame % ring size
+  // Notes started before the stream said where it plays: measured once it has.
+  struct NoteStart {
+    std::int64_t frame;
+    double askedUs;
+  };
+  std::array<NoteStart, 8> m_unmeasuredNotes{};
+  std::size_t m_unmeasured = 0;
+  void MeasureNote(std::int64_t frame, double askedUs);
   std::vector<float> m_scratch;
 
   std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);

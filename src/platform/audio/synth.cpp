@@ -25,10 +25,10 @@ void Synth::SetInstrument(int gmProgramFrom1) {
   if (Engine* engine = LiveEngine()) engine->SetProgram(m_channel, m_instrument - 1);
 }
 
-void Synth::PlayNote(int note, int velocity) {
+void Synth::PlayNote(int note, int velocity, double askedUs) {
   Engine* engine = LiveEngine();
   if (!engine || note < 0 || note > 127) return;
-  engine->SendNote(m_channel, note, std::clamp(velocity, 0, 127), m_instrument);
+  engine->SendNote(m_channel, note, std::clamp(velocity, 0, 127), m_instrument, askedUs);
 }
 
 }  // namespace platform::audio

@@ -1,5 +1,6 @@
 #include "noteplayer.h"
 
+#include "platform/audio/engine.h"
 #include "platform/audio/synth.h"
 
 namespace platform {
@@ -25,11 +26,14 @@ void NotePlayer::SetInstrument(int program)
 
 void NotePlayer::PlayNote(int note, int velocity)
 {
+    // Asked now, even if the SoundFont is still loading: the wait counts against the note.
+    const audio::Engine* engine = audio::Engine::Current();
+    const double askedUs = engine ? engine->SteadyMicroseconds() : -1;
     if (!m_voice->synth) {
         m_voice->synth = std::make_unique<audio::Synth>();
         m_voice->synth->SetInstrument(m_instrument);
     }
-    m_voice->synth->PlayNote(note, velocity);
+    m_voice->synth->PlayNote(note, velocity, askedUs);
 }
 
 }  // namespace platform

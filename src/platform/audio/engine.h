@@ -41,8 +41,9 @@ class Engine {
   static constexpr std::int64_t kNow = Command::kNow;
 
   // How long before a frame is heard the GUI is woken to place a play at it: the slack a busy
-  // or loaded event loop has. Cancelling takes out what a firing placed early.
-  static constexpr double kWakeLeadUs = 100'000;
+  // or loaded event loop has (a GUI resizing a large view woke 77 ms late). Cancelling takes
+  // out what a firing placed early.
+  static constexpr double kWakeLeadUs = 150'000;
   // Written ahead of what is heard, and topped up in pieces of kTopUpUs; a service for another
   // reason tops it up too once kTopUpUs / 4 are missing, saving a wake-up of its own.
   static constexpr double kDepthUs = 1'200'000;

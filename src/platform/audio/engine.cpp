@@ -74,6 +74,7 @@ TimingReport::EngineFigures Engine::Figures() const {
   figures.latestAfterStopUs = m_latestAfterStopUs.load();
   figures.restarts = m_restarts.load();
   figures.oldGridHeard = m_oldGridHeard.load();
+  figures.latestOldGridUs = m_latestOldGridUs.load();
   figures.noteStarts = m_noteStarts.load();
   figures.latestNoteUs = m_latestNoteUs.load();
   return figures;
@@ -341,15 +342,12 @@ void Engine::Apply(const Command& command, std::int64_t committed, Span& changed
       const bool timed = m_clock.Settled();
       const std::int64_t after = timed ? m_clock.FrameAt(command.steadyUs) : committed;
       const Timeline::Cancelled cancelled = m_timeline.Cancel(command.tag, committed, after, changed);
-      if (command.reason == Command::Reason::Stop) {
-        m_stops.fetch_add(1, std::memory_order_relaxed);
-        if (timed && cancelled.latestKept > after)
-          KeepLargest(m_latestAfterStopUs,
-                      m_clock.TimeOfFrame(cancelled.latestKept) - command.steadyUs);
-      } else {
-        m_restarts.fetch_add(1, std::memory_order_relaxed);
-        m_oldGridHeard.fetch_add(cancelled.keptAfter, std::memory_order_relaxed);
-      }
+      const bool stop = command.reason == Command::Reason::Stop;
+      (stop ? m_stops : m_restarts).fetch_add(1, std::memory_order_relaxed);
+      if (!stop) m_oldGridHeard.fetch_add(cancelled.keptAfter, std::memory_order_relaxed);
+      if (timed && cancelled.latestKept > after)
+        KeepLargest(stop ? m_latestAfterStopUs : m_latestOldGridUs,
+                    m_clock.TimeOfFrame(cancelled.latestKept) - command.steadyUs);
       break;
     }
     case Command::Kind::AddFont:

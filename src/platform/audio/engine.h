@@ -179,6 +179,7 @@ class Engine {
   std::atomic<double> m_latestAfterStopUs{0};
   std::atomic<std::int64_t> m_restarts{0};
   std::atomic<std::int64_t> m_oldGridHeard{0};
+  std::atomic<double> m_latestOldGridUs{0};
   std::atomic<std::int64_t> m_noteStarts{0};
   std::atomic<double> m_latestNoteUs{0};
 

@@ -37,7 +37,8 @@ void TimingReport::Print(std::ostream& out, const EngineFigures& engine) const {
   out << key << "stops: " << engine.stops << ", latest click start after a stop: "
       << engine.latestAfterStopUs / 1000 << " ms\n";
   out << key << "tempo changes: " << engine.restarts
-      << ", old-grid clicks heard after one: " << engine.oldGridHeard << "\n";
+      << ", old-grid clicks heard after one: " << engine.oldGridHeard << ", the latest "
+      << engine.latestOldGridUs / 1000 << " ms after it\n";
   out << key << "note starts: " << engine.noteStarts
       << ", latest note heard after its request: " << engine.latestNoteUs / 1000 << " ms\n";
   if (m_shown.count > 0)

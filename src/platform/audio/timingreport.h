@@ -21,6 +21,7 @@ class TimingReport {
     double latestAfterStopUs = 0;  // latest click start after a stop's handler ran
     std::int64_t restarts = 0;
     std::int64_t oldGridHeard = 0;  // clicks of a restarted grid heard after the restart
+    double latestOldGridUs = 0;     // the latest of them, after the restart's handler ran
     std::int64_t noteStarts = 0;
     double latestNoteUs = 0;  // latest from asking for a note to its start being heard
   };

@@ -97,6 +97,7 @@ TEST_P(CancelTest, TakesOutEveryClickTheServerHasNotTaken) {
   } else {
     EXPECT_EQ(figures.restarts, 1);
     EXPECT_EQ(figures.oldGridHeard, c.margin > 0 ? 1 : 0);
+    EXPECT_NEAR(figures.latestOldGridUs, keptAfterUs, 1.0);
   }
 }
 

@@ -70,6 +70,7 @@ TimingReport::EngineFigures Engine::Figures() const {
   figures.underruns = m_device->Underruns();
   figures.streamsOpened = StreamsOpened();
   figures.writes = Writes();
+  figures.services = m_services.load();
   figures.stops = m_stops.load();
   figures.latestAfterStopUs = m_latestAfterStopUs.load();
   figures.restarts = m_restarts.load();
@@ -254,6 +255,7 @@ void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrume
 }
 
 double Engine::Service(const StreamPosition* position) noexcept {
+  m_services.fetch_add(1, std::memory_order_relaxed);
   if (!position) {
     // No stream: one opens when something asks for sound.
     if (m_live) {

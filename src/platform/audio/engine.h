@@ -175,6 +175,7 @@ class Engine {
   std::atomic<int> m_holds{0};
   std::atomic<std::int64_t> m_streams{0};
   std::atomic<std::int64_t> m_writes{0};
+  std::atomic<std::int64_t> m_services{0};
   std::atomic<std::int64_t> m_stops{0};
   std::atomic<double> m_latestAfterStopUs{0};
   std::atomic<std::int64_t> m_restarts{0};

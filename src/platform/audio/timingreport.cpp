@@ -32,8 +32,8 @@ void TimingReport::Print(std::ostream& out, const EngineFigures& engine) const {
   out << "\n";
   out << key << "late plays: " << engine.latePlays << "\n";
   out << key << "underruns: " << engine.underruns << "\n";
-  out << key << "streams opened: " << engine.streamsOpened << ", writes: " << engine.writes
-      << "\n";
+  out << key << "streams opened: " << engine.streamsOpened << ", services: " << engine.services
+      << ", writes: " << engine.writes << "\n";
   out << key << "stops: " << engine.stops << ", latest click start after a stop: "
       << engine.latestAfterStopUs / 1000 << " ms\n";
   out << key << "tempo changes: " << engine.restarts

@@ -17,6 +17,7 @@ class TimingReport {
     std::int64_t underruns = 0;
     std::int64_t streamsOpened = 0;
     std::int64_t writes = 0;
+    std::int64_t services = 0;  // times the stream was served: wake-ups of its thread or calls
     std::int64_t stops = 0;
     double latestAfterStopUs = 0;  // latest click start after a stop's handler ran
     std::int64_t restarts = 0;

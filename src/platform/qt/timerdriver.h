@@ -19,8 +19,10 @@ namespace platform::qt {
 
 // Runs the model's timers on the Qt loop: one precise single-shot QTimer per running Timer,
 // armed for the next point of its grid (start + n x period on the monotonic clock), so
-// firings never drift. While an audio stream runs, a timer started then counts on the
-// stream's frame clock instead (StreamSchedule): its clicks are heard exactly on the grid.
+// firings never drift. Where the engine plays, a repeating timer holds its stream open and
+// counts on the stream's heard frames instead (StreamSchedule): its clicks are heard exactly on
+// the grid. One whose firings play nothing lets the stream go and keeps to the steady clock.
+// Stopping a timer or restarting its countdown takes out the clicks it placed ahead.
 // A firing that a modal box holds back waits; once the box has closed it fires once and the
 // timer keeps to its grid. Event loop thread only.
 class TimerDriver {
@@ -54,6 +56,8 @@ private:
         TimerSchedule schedule;  // on clockUs, when not onStream
         StreamSchedule stream;
         bool onStream = false;
+        bool played = false;  // a firing played something: there may be clicks to take out
+        int silentFirings = 0;
         int periodMs = 0;
         std::unique_ptr<QTimer, LaterDeleter> qtimer;
         // Changes when the countdown restarts, so a firing knows it is out of date.
@@ -61,6 +65,9 @@ private:
         bool held = false;
     };
     void Restart(Entry& entry, const Timer& timer);
+    // The timer stops or restarts its countdown: the clicks it placed ahead are taken out.
+    void Cancel(Entry& entry, const Timer& timer, bool stopping);
+    void LeaveStream(Entry& entry);
     void Arm(Entry& entry);
     void Due(Timer* timer);
     // Fires the timer, woken at wokeUs on the engine's clock, at its frame of the stream.

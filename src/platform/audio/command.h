@@ -19,7 +19,8 @@ struct Command {
   Kind kind = Kind::Play;
   const Clip* clip = nullptr;  // Play
   float gain = 0.0f;           // Play
-  std::int64_t frame = kNow;   // Play
+  std::int64_t frame = kNow;   // Play; Cancel: a firing that ran ahead, kept (kNow: none)
+  std::int64_t to = kNow;      // Cancel: where that firing's plays go
   std::uintptr_t tag = 0;      // Play, Cancel: the timer whose firing played it, or 0
   Reason reason = Reason::Stop;  // Cancel
   double steadyUs = 0;         // Cancel, Note: when it was asked

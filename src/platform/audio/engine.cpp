@@ -145,11 +145,14 @@ void Engine::Play(const std::shared_ptr<const Clip>& clip, float gain, std::int6
   m_device->Wake();
 }
 
-void Engine::CancelPlays(std::uintptr_t tag, Command::Reason reason) {
+void Engine::CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_t keepFrame,
+                         std::int64_t keepTo) {
   Command command;
   command.kind = Command::Kind::Cancel;
   command.tag = tag;
   command.reason = reason;
+  command.frame = keepFrame;
+  command.to = keepTo;
   command.steadyUs = SteadyMicroseconds();
   Send(command);
 }
@@ -343,7 +346,11 @@ void Engine::Apply(const Command& command, std::int64_t committed, Span& changed
       // ran are what the listener still gets of the old grid.
       const bool timed = m_clock.Settled();
       const std::int64_t after = timed ? m_clock.FrameAt(command.steadyUs) : committed;
-      const Timeline::Cancelled cancelled = m_timeline.Cancel(command.tag, committed, after, changed);
+      // A firing kept for the new grid is no click of the old one.
+      const bool keeps = command.frame != kNow && command.to != kNow;
+      const Timeline::Cancelled cancelled =
+          m_timeline.Cancel(command.tag, committed, after, changed, keeps ? command.frame : -1,
+                            std::max(command.to, committed));
       const bool stop = command.reason == Command::Reason::Stop;
       (stop ? m_stops : m_restarts).fetch_add(1, std::memory_order_relaxed);
       if (!stop) m_oldGridHeard.fetch_add(cancelled.keptAfter, std::memory_order_relaxed);

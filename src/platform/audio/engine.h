@@ -119,7 +119,10 @@ class Engine {
             AudioEvent event);
   // Takes out the plays of `tag` that the server has not taken yet: a timer stopped, or its
   // countdown restarted on another grid.
-  void CancelPlays(std::uintptr_t tag, Command::Reason reason);
+  // On a restart, the plays at `keepFrame` (a firing that ran ahead, kNow: none) go to `keepTo`
+  // instead, the new grid's first frame, unless the server has taken them already.
+  void CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_t keepFrame = kNow,
+                   std::int64_t keepTo = kNow);
   // A stream is kept running while held (a timer counts on its frames), even in silence.
   void HoldStream();
   void ReleaseStream();

@@ -27,10 +27,18 @@ void Timeline::Add(const Clip* clip, float gain, std::int64_t start, std::uintpt
 }
 
 Timeline::Cancelled Timeline::Cancel(std::uintptr_t tag, std::int64_t from, std::int64_t after,
-                                     Span& changed) {
+                                     Span& changed, std::int64_t moveFrom, std::int64_t moveTo) {
   Cancelled result;
   for (Voice& voice : m_voices) {
     if (!voice.clip || voice.tag != tag) continue;
+    if (voice.start >= from && voice.start == moveFrom) {
+      changed.Add(voice.start, voice.end);
+      voice.end += moveTo - voice.start;
+      voice.start = moveTo;
+      changed.Add(voice.start, voice.end);
+      ++result.moved;
+      continue;
+    }
     if (voice.start >= from) {
       changed.Add(voice.start, voice.end);
       End(voice);

@@ -33,11 +33,14 @@ class Timeline {
 
   struct Cancelled {
     int removed = 0;
+    int moved = 0;
     int keptAfter = 0;                    // kept voices starting after `after`
     std::int64_t latestKept = std::numeric_limits<std::int64_t>::min();  // their latest start
   };
   // Removes the voices of `tag` starting at or after `from`; the ones that started earlier stay.
-  Cancelled Cancel(std::uintptr_t tag, std::int64_t from, std::int64_t after, Span& changed);
+  // Those starting at `moveFrom` (not before `from`) start at `moveTo` instead.
+  Cancelled Cancel(std::uintptr_t tag, std::int64_t from, std::int64_t after, Span& changed,
+                   std::int64_t moveFrom = -1, std::int64_t moveTo = -1);
 
   // Ends the voices that are over before `frame`: nothing written from there on can hold them.
   void Retire(std::int64_t frame);

@@ -21,7 +21,9 @@ class TimingReport {
     std::int64_t stops = 0;
     double latestAfterStopUs = 0;  // latest click start after a stop's handler ran
     std::int64_t restarts = 0;
-    std::int64_t oldGridHeard = 0;  // clicks of a restarted grid heard after the restart
+    // Clicks of a restarted grid heard after the restart; a firing that ran ahead and moved to
+    // the new grid's first frame is not one.
+    std::int64_t oldGridHeard = 0;
     double latestOldGridUs = 0;     // the latest of them, after the restart's handler ran
     std::int64_t noteStarts = 0;
     double latestNoteUs = 0;  // latest from asking for a note to its start being heard

@@ -9,8 +9,11 @@
 
 namespace platform::qt {
 
-TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring)
-    : m_clockUs(std::move(clockUs)), m_streamFiring(std::move(streamFiring))
+TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring,
+                         ClickMoved clickMoved)
+    : m_clockUs(std::move(clockUs)),
+      m_streamFiring(std::move(streamFiring)),
+      m_clickMoved(std::move(clickMoved))
 {
 }
 
@@ -45,11 +48,41 @@ void TimerDriver::Cancel(Entry& entry, const Timer& timer, bool stopping)
                         stopping ? audio::Command::Reason::Stop : audio::Command::Reason::Restart);
 }
 
+std::int64_t TimerDriver::RanAhead(const Entry& entry) const
+{
+    const audio::Engine* engine = audio::Engine::Current();
+    if (!entry.onStream || !engine || entry.firedFrame == audio::Engine::kNow ||
+        !StreamSchedule::Untaken(*engine, entry.firedFrame))
+        return audio::Engine::kNow;
+    return entry.firedFrame;
+}
+
+void TimerDriver::KeepForNewGrid(Entry& entry, const Timer& timer, std::int64_t frame)
+{
+    audio::Engine* engine = audio::Engine::Current();
+    const std::int64_t first = entry.onStream ? entry.stream.SkipFirst(*engine) : audio::Engine::kNow;
+    const double heardAtUs = entry.firedHeardUs;
+    if (first == audio::Engine::kNow) {
+        Cancel(entry, timer, false);
+        if (m_clickMoved) m_clickMoved(timer, heardAtUs, std::nullopt);
+        return;
+    }
+    // Its click stays to be taken out later, should the timer stop before it is heard.
+    if (entry.played)
+        engine->CancelPlays(TagOf(timer), audio::Command::Reason::Restart, frame, first);
+    entry.firedFrame = first;
+    entry.firedHeardUs = engine->Clock().TimeOfFrame(first);
+    if (m_clickMoved) m_clickMoved(timer, heardAtUs, entry.firedHeardUs);
+}
+
 void TimerDriver::Changed(Timer& timer, bool restartCountdown)
 {
     if (!timer.Running()) {
         if (auto it = m_entries.find(&timer); it != m_entries.end()) {
+            const bool ranAhead = RanAhead(it->second) != audio::Engine::kNow;
             Cancel(it->second, timer, true);
+            // Its click is gone: the view shows what the model holds.
+            if (ranAhead && m_clickMoved) m_clickMoved(timer, it->second.firedHeardUs, std::nullopt);
             LeaveStream(it->second);
             m_entries.erase(it);
         }
@@ -66,8 +99,11 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
                          [this, key] { Due(key); });
     }
     if (added || restartCountdown) {
-        if (!added) Cancel(entry, timer, false);
+        const std::int64_t ranAhead = added ? audio::Engine::kNow : RanAhead(entry);
+        if (!added && ranAhead == audio::Engine::kNow) Cancel(entry, timer, false);
         Restart(entry, timer);
+        entry.firedFrame = audio::Engine::kNow;
+        if (ranAhead != audio::Engine::kNow) KeepForNewGrid(entry, timer, ranAhead);
         entry.generation = ++m_nextGeneration;
         entry.held = false;
         Arm(entry);
@@ -155,10 +191,11 @@ bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine
     // A firing off the grid (made up after a modal box, or before the stream ran) plays at the
     // first free frame.
     const double heardAtUs = entry.stream.HeardAtUs(engine, wokeUs);
+    const long long generation = entry.generation;
     if (frame != audio::Engine::kNow) engine.Report().AddWakeUp(heardAtUs - wokeUs);
     const audio::Engine::FiringScope scope(engine, frame, TagOf(timer));
     const auto fire = [&timer] { return timer.Fire(); };
-    const bool delivered = m_streamFiring ? m_streamFiring(heardAtUs, fire) : fire();
+    const bool delivered = m_streamFiring ? m_streamFiring(timer, heardAtUs, fire) : fire();
     // The entry may be gone: the handler may have stopped or destroyed the timer.
     if (delivered && m_entries.count(&timer)) {
         Entry& after = m_entries.at(&timer);
@@ -167,6 +204,11 @@ bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine
             after.silentFirings = 0;
         } else {
             ++after.silentFirings;
+        }
+        // A handler that restarted the countdown has had its firing's clicks taken out.
+        if (after.generation == generation) {
+            after.firedFrame = frame;
+            after.firedHeardUs = heardAtUs;
         }
     }
     return delivered;

@@ -80,6 +80,19 @@ double StreamSchedule::HeardAtUs(const audio::Engine& engine, double wokeUs) con
     return wokeUs;
 }
 
+bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame)
+{
+    return static_cast<double>(frame) >= FrameOfWake(engine, engine.SteadyMicroseconds());
+}
+
+std::int64_t StreamSchedule::SkipFirst(const audio::Engine& engine)
+{
+    if (!Anchor(engine)) return audio::Engine::kNow;
+    const std::int64_t first = DueFrame();
+    if (first != audio::Engine::kNow) m_frames.AfterFiring(m_frames.NextDue());
+    return first;
+}
+
 void StreamSchedule::AfterFiring(const audio::Engine& engine, double wokeUs, double nowUs,
                                  double wokeClockUs, double nowClockUs)
 {

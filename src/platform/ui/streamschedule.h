@@ -35,6 +35,12 @@ public:
     std::int64_t DueFrame() const;
     // The steady time the next firing is heard at (an estimate off the grid).
     double HeardAtUs(const audio::Engine& engine, double wokeUs) const;
+    // Whether the server has yet to take `frame`: what is placed there can still change.
+    static bool Untaken(const audio::Engine& engine, std::int64_t frame);
+    // Just after Restart: the new grid's first firing counts as made, a firing of the old grid
+    // that ran ahead standing for it. Returns its frame; Engine::kNow when the grid is not on
+    // the frames.
+    std::int64_t SkipFirst(const audio::Engine& engine);
     // A firing woke at wokeUs and its handler returned at nowUs, on the engine's steady clock
     // and on the loop's.
     void AfterFiring(const audio::Engine& engine, double wokeUs, double nowUs, double wokeClockUs,

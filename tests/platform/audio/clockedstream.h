@@ -35,8 +35,15 @@ class ClockedStream {
   // The server reads one buffer on at atUs.
   void CallbackAt(double atUs) {
     nowUs = atUs;
+    const std::int64_t from = device->ReadFrame();
     const std::vector<float> heard = device->Render(m_bufferFrames);
-    loudSamples += std::count_if(heard.begin(), heard.end(), [](float s) { return s != 0.0f; });
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+      if (heard[i] == 0.0f) continue;
+      ++loudSamples;
+      const std::int64_t frame = from + static_cast<std::int64_t>(i / 2);
+      if (frame - m_lastLoud > kQuietFrames) onsets.push_back(frame);
+      m_lastLoud = frame;
+    }
   }
 
   // The reads of a stream whose frame F is heard at zeroUs + F x (frame time, longer by ppm),
@@ -55,12 +62,16 @@ class ClockedStream {
 
   double nowUs = kStartUs;
   std::int64_t loudSamples = 0;  // heard so far
+  // Frames where a sound began, after kQuietFrames of silence.
+  static constexpr std::int64_t kQuietFrames = 2400;
+  std::vector<std::int64_t> onsets;
   OfflineDevice* device = nullptr;
   Engine* engine = nullptr;
 
  private:
   int m_bufferFrames;
   double m_usPerFrame;
+  std::int64_t m_lastLoud = -kQuietFrames - 1;
   std::unique_ptr<Engine> m_engine;
 };
 

@@ -108,6 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"NewTempoWithATakenMargin", 20 * kMs, Command::Reason::Restart}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A restart that keeps a firing which ran ahead: its click moves to the new grid's first frame,
+// unless the server has taken it already; the rest of the old grid is taken out.
+TEST(ServerBufferTest, ARestartMovesTheKeptFiringsClickUnlessTheServerTookIt) {
+  struct Case {
+    const char* name;
+    std::int64_t keptAfterCancel;  // the kept firing's frame, from the cancel's read position
+    std::vector<std::int64_t> heard;  // from the cancel's read position
+    int oldGridHeard;
+  };
+  const Case cases[] = {
+      {"not taken: moved", 50 * kMs, {400 * kMs}, 0},
+      {"taken: heard where it was", 20 * kMs - 1, {20 * kMs - 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerBuffer server(20 * kMs);
+    server.engine->HoldStream();
+    server.Hear(100 * kMs);
+    // GIVEN the kept firing's click and a later one of the old grid, placed ahead
+    const std::int64_t cancelAt = server.offline->ReadFrame() + 100 * kMs;
+    server.Click(cancelAt + c.keptAfterCancel);
+    server.Click(cancelAt + 150 * kMs);
+    server.Hear(100 * kMs);
+    // WHEN the countdown restarts, keeping that firing for a new grid starting 400 ms on
+    server.engine->CancelPlays(kBeat, Command::Reason::Restart, cancelAt + c.keptAfterCancel,
+                               cancelAt + 400 * kMs);
+    std::vector<std::int64_t> heard;
+    for (std::int64_t f : server.Hear(1000 * kMs)) heard.push_back(f - cancelAt);
+    // THEN only the kept click is heard, moved or where the server had it
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(server.offline->LostFrames(), 0);
+    EXPECT_EQ(server.engine->Figures().oldGridHeard, c.oldGridHeard);
+  }
+}
+
 TEST(ServerBufferTest, AClickPlacedIntoWrittenAudioLandsOnItsFrameAndAPassedOneIsLate) {
   ServerBuffer server(10 * kMs);
   server.engine->HoldStream();

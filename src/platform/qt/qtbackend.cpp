@@ -222,12 +222,13 @@ QWidget* QtBackend::ParentWidgetOf(const RectControl& control) const
 bool QtBackend::FireInStepWithClick(const Timer& timer, double heardAtUs,
                                     const std::function<bool()>& fire)
 {
+    // An iterator: a click moved meanwhile reorders the batches.
+    m_filling = m_held.insert(m_held.end(), HeldChanges{&timer, heardAtUs, false, {}});
     m_holding = true;
-    m_held.push_back(HeldChanges{&timer, heardAtUs, false, {}});
     const bool delivered = fire();
     m_holding = false;
-    if (m_held.back().changes.empty()) {
-        m_held.pop_back();
+    if (m_filling->changes.empty()) {
+        m_held.erase(m_filling);
         return delivered;
     }
     // The handler may have stopped its timer: then its changes are due at once.
@@ -266,6 +267,8 @@ void QtBackend::ShowHeldChanges()
     const double now = engine ? engine->SteadyMicroseconds() : 0.0;
     // Every batch whose click has been heard, oldest first.
     while (!m_held.empty() && (!engine || m_held.front().showAtUs <= now + 1000.0)) {
+        // A batch still being filled (a modal box in its handler runs the loop) waits for it.
+        if (m_holding && m_held.begin() == m_filling) break;
         HeldChanges held = std::move(m_held.front());
         m_held.pop_front();
         for (const auto& [control, property] : held.changes) ApplyControlChange(*control, property);
@@ -278,7 +281,7 @@ void QtBackend::ShowHeldChanges()
 void QtBackend::ControlChanged(Control& control, Property property)
 {
     if (m_holding && property != Property::Parent && ControlViewOf(control)) {
-        m_held.back().changes.emplace_back(&control, property);
+        m_filling->changes.emplace_back(&control, property);
         return;
     }
     ApplyControlChange(control, property);

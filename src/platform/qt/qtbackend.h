@@ -119,6 +119,7 @@ private:
     };
     std::list<HeldChanges> m_held;  // in the order of their clicks
     bool m_holding = false;
+    std::list<HeldChanges>::iterator m_filling;  // while holding: the handler's batch
     std::unique_ptr<QTimer> m_showTimer;
     std::optional<int> m_quitCode;
     bool m_running = false;

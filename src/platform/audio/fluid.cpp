@@ -56,6 +56,8 @@ void Fluid::ProgramChange(int channel, int program) {
 
 void Fluid::AllNotesOff(int channel) { fluid_synth_all_notes_off(m_handles->synth.get(), channel); }
 
+int Fluid::ActiveVoices() const { return fluid_synth_get_active_voice_count(m_handles->synth.get()); }
+
 void Fluid::Write(float* left, float* right, int frames) {
   fluid_synth_write_float(m_handles->synth.get(), frames, left, 0, 1, right, 0, 1);
 }

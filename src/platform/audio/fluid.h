@@ -20,6 +20,8 @@ class Fluid {
   void NoteOff(int channel, int note);
   void ProgramChange(int channel, int program);
   void AllNotesOff(int channel);
+  // Voices still sounding, releases included.
+  int ActiveVoices() const;
   // Writes (not adds) frames of left and right samples.
   void Write(float* left, float* right, int frames);
 

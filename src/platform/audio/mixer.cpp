@@ -23,10 +23,10 @@ Mixer::Mixer(int sampleRate)
       m_left(kMaxBlock),
       m_right(kMaxBlock) {}
 
-void Mixer::Apply(const Command& command, std::int64_t blockStart) {
+void Mixer::Apply(const Command& command) {
   switch (command.kind) {
     case Command::Kind::Play:
-      StartVoice(command, blockStart);
+    case Command::Kind::Cancel:
       break;
     case Command::Kind::Note:
       if (command.font < 0)
@@ -52,35 +52,6 @@ void Mixer::Apply(const Command& command, std::int64_t blockStart) {
       m_fonts[command.font] = command.fluid;
       break;
   }
-}
-
-void Mixer::StartVoice(const Command& command, std::int64_t blockStart) {
-  std::int64_t start = command.frame;
-  if (start == Command::kNow) {
-    start = blockStart;
-  } else if (start < blockStart) {
-    start = blockStart;
-    m_late.fetch_add(1, std::memory_order_relaxed);
-  }
-
-  // A free slot, else the voice that started first: the beat never waits for a slot.
-  auto slot =
-      std::find_if(m_voices.begin(), m_voices.end(), [](const SampleVoice& v) { return !v.clip; });
-  if (slot == m_voices.end()) {
-    slot = std::min_element(
-        m_voices.begin(), m_voices.end(),
-        [](const SampleVoice& a, const SampleVoice& b) { return a.start < b.start; });
-    EndVoice(*slot);
-  }
-  slot->clip = command.clip;
-  slot->gain = command.gain;
-  slot->start = start;
-}
-
-void Mixer::EndVoice(SampleVoice& voice) {
-  // Release: the GUI thread may free the clip once it reads the count as 0.
-  voice.clip->voices.fetch_sub(1, std::memory_order_release);
-  voice.clip = nullptr;
 }
 
 void Mixer::SineNote(int owner, int note, int velocity) {
@@ -114,12 +85,18 @@ void Mixer::SineNotesOff(int owner) {
       voice.stage = SineVoice::Stage::Release;
 }
 
-void Mixer::Render(float* out, int frames, std::int64_t blockStart) {
+void Mixer::Render(float* out, int frames) {
   std::fill(out, out + 2 * frames, 0.0f);
   MixFonts(out, frames);
   MixSines(out, frames);
-  MixSamples(out, frames, blockStart);
-  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+bool Mixer::Quiet() const {
+  for (const SineVoice& voice : m_sines)
+    if (voice.stage != SineVoice::Stage::Off) return false;
+  for (Fluid* fluid : m_fonts)
+    if (fluid && fluid->ActiveVoices() > 0) return false;
+  return true;
 }
 
 void Mixer::MixFonts(float* out, int frames) {
@@ -161,23 +138,6 @@ void Mixer::MixSines(float* out, int frames) {
       voice.phase += voice.step;
       if (voice.phase >= 2.0 * std::numbers::pi) voice.phase -= 2.0 * std::numbers::pi;
     }
-  }
-}
-
-void Mixer::MixSamples(float* out, int frames, std::int64_t blockStart) {
-  const std::int64_t blockEnd = blockStart + frames;
-  for (SampleVoice& voice : m_voices) {
-    if (!voice.clip || voice.start >= blockEnd) continue;
-    const std::vector<float>& samples = voice.clip->samples;
-    const std::int64_t length = static_cast<std::int64_t>(samples.size());
-    const std::int64_t from = std::max(voice.start, blockStart);
-    const std::int64_t to = std::min(blockEnd, voice.start + length);
-    for (std::int64_t f = from; f < to; ++f) {
-      const float sample = voice.gain * samples[static_cast<std::size_t>(f - voice.start)];
-      out[2 * (f - blockStart)] += sample;
-      out[2 * (f - blockStart) + 1] += sample;
-    }
-    if (voice.start + length <= blockEnd) EndVoice(voice);
   }
 }
 

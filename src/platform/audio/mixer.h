@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -9,8 +8,8 @@
 
 namespace platform::audio {
 
-// Everything the audio thread owns: sample voices, sine voices and the SoundFont synths it
-// renders. Only the audio thread calls it, apart from the constructor and LatePlays().
+// The voices that can only be rendered forward, in time order: the SoundFont synths and the sine
+// notes. Only the service thread calls it, apart from the constructor.
 class Mixer {
  public:
   static constexpr int kMaxFonts = 4;
@@ -18,19 +17,14 @@ class Mixer {
 
   explicit Mixer(int sampleRate);
 
-  void Apply(const Command& command, std::int64_t blockStart);
-  // Writes frames (at most kMaxBlock) of stereo interleaved samples starting at blockStart.
-  void Render(float* out, int frames, std::int64_t blockStart);
-
-  // Any thread: plays whose frame had passed when they reached the audio thread.
-  std::int64_t LatePlays() const { return m_late.load(std::memory_order_relaxed); }
+  // A Note, Program, NotesOff or AddFont command, taking effect at the next frame rendered.
+  void Apply(const Command& command);
+  // Writes the next `frames` (at most kMaxBlock) stereo interleaved frames.
+  void Render(float* out, int frames);
+  // No note sounds (a reverb tail may still ring for a while).
+  bool Quiet() const;
 
  private:
-  struct SampleVoice {
-    const Clip* clip = nullptr;
-    float gain = 0.0f;
-    std::int64_t start = 0;
-  };
   struct SineVoice {
     enum class Stage { Off, Attack, Hold, Release };
     Stage stage = Stage::Off;
@@ -42,23 +36,18 @@ class Mixer {
     float envelope = 0.0f;
   };
 
-  void StartVoice(const Command& command, std::int64_t blockStart);
-  void EndVoice(SampleVoice& voice);
   void SineNote(int owner, int note, int velocity);
   void SineNotesOff(int owner);
-  void MixSamples(float* out, int frames, std::int64_t blockStart);
   void MixSines(float* out, int frames);
   void MixFonts(float* out, int frames);
 
   int m_sampleRate;
   float m_attackStep;
   float m_releaseStep;
-  std::array<SampleVoice, 64> m_voices{};
   std::array<SineVoice, 32> m_sines{};
   std::array<Fluid*, kMaxFonts> m_fonts{};
   std::vector<float> m_left;
   std::vector<float> m_right;
-  std::atomic<std::int64_t> m_late{0};
 };
 
 }  // namespace platform::audio

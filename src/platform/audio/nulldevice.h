@@ -4,7 +4,7 @@
 
 namespace platform::audio {
 
-// Stands in when no output opens: the program runs silent and its frame clock stays at 0.
+// Stands in when no output opens: the program runs silent and no stream ever runs.
 class NullDevice : public IAudioDevice {
  public:
   static constexpr int kDefaultRate = 48000;
@@ -13,9 +13,14 @@ class NullDevice : public IAudioDevice {
 
   int SampleRate() const override { return m_sampleRate; }
   std::string Name() const override { return "none"; }
-  std::int64_t QueuedFrames() const override { return 0; }
+  bool Plays() const override { return false; }
   bool Start(Engine&) override { return true; }
   void Stop() override {}
+  void Wake() override {}
+  bool StreamOpen() const override { return false; }
+  void OpenStream() override {}
+  void CloseStream() override {}
+  void Write(std::int64_t, const float*, std::int64_t) override {}
 
  private:
   int m_sampleRate;

@@ -28,6 +28,11 @@ class SpscQueue {
     return true;
   }
 
+  // Consumer only.
+  bool Empty() const {
+    return m_head.load(std::memory_order_relaxed) == m_tail.load(std::memory_order_acquire);
+  }
+
   // Consumer only. False when empty.
   bool Pop(T& item) {
     const std::size_t head = m_head.load(std::memory_order_relaxed);

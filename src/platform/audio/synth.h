@@ -14,6 +14,9 @@ class Synth {
  public:
   static constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
+  // Starts loading the SoundFont in the background on the current engine.
+  static void Preload(const std::filesystem::path& soundFont = kDefaultSoundFont);
+
   // Without an engine the synth is silent.
   explicit Synth(Engine* engine = Engine::Current(),
                  const std::filesystem::path& soundFont = kDefaultSoundFont);
@@ -26,8 +29,9 @@ class Synth {
   int Instrument() const { return m_instrument; }
   void SetInstrument(int gmProgramFrom1);
 
-  // Velocity 1..127 starts the note, 0 ends it.
-  void PlayNote(int note, int velocity);
+  // Velocity 1..127 starts the note, 0 ends it. askedUs: when it was asked for (the engine's
+  // steady clock), if earlier than now.
+  void PlayNote(int note, int velocity, double askedUs = -1);
 
   // False when it plays the sine voice.
   bool UsesSoundFont() const { return m_channel.font >= 0; }

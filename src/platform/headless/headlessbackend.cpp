@@ -62,6 +62,11 @@ const std::vector<HeadlessBackend::AudioRecord>& HeadlessBackend::AudioEvents() 
     return m_device->records;
 }
 
+std::int64_t HeadlessBackend::AudioFrames() const
+{
+    return m_device->ReadFrame();
+}
+
 void HeadlessBackend::ClearAudioEvents()
 {
     m_device->records.clear();
@@ -71,8 +76,7 @@ void HeadlessBackend::RenderAudio()
 {
     const auto target = static_cast<std::int64_t>(
         std::floor((m_now - kStartMicroseconds) * kSampleRate / 1'000'000.0));
-    for (auto left = target - m_engine->FramesRendered(); left > 0;
-         left = target - m_engine->FramesRendered())
+    for (auto left = target - m_device->ReadFrame(); left > 0; left = target - m_device->ReadFrame())
         m_device->Render(std::min(left, kMostFramesPerRender));
 }
 

@@ -69,6 +69,8 @@ public:
     const std::vector<AudioRecord>& AudioEvents() const;
     void ClearAudioEvents();
     audio::Engine& AudioEngine() { return *m_engine; }
+    // Frames the offline server has read so far: virtual time, whether a stream runs or not.
+    std::int64_t AudioFrames() const;
 
     // The next message box stays open for ms of virtual time, as if the user took that long;
     // whileOpen runs when the box is half way through (a test may try to click meanwhile).

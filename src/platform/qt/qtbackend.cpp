@@ -47,8 +47,11 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
     m_clockOriginUs = static_cast<double>(m_clock.msecsSinceReference()) * 1000.0 + 1.0;
     m_timers = std::make_unique<TimerDriver>(
         [this] { return Microseconds(); },
-        [this](double heardAtUs, const std::function<bool()>& fire) {
-            return FireInStepWithClick(heardAtUs, fire);
+        [this](const Timer& timer, double heardAtUs, const std::function<bool()>& fire) {
+            return FireInStepWithClick(timer, heardAtUs, fire);
+        },
+        [this](const Timer& timer, double heardAtUs, std::optional<double> movedToUs) {
+            ClickMoved(timer, heardAtUs, movedToUs);
         });
     m_showTimer = std::make_unique<QTimer>();
     m_showTimer->setSingleShot(true);
@@ -216,18 +219,38 @@ QWidget* QtBackend::ParentWidgetOf(const RectControl& control) const
     return nullptr;
 }
 
-bool QtBackend::FireInStepWithClick(double heardAtUs, const std::function<bool()>& fire)
+bool QtBackend::FireInStepWithClick(const Timer& timer, double heardAtUs,
+                                    const std::function<bool()>& fire)
 {
+    // An iterator: a click moved meanwhile reorders the batches.
+    m_filling = m_held.insert(m_held.end(), HeldChanges{&timer, heardAtUs, false, {}});
     m_holding = true;
-    m_held.push_back(HeldChanges{heardAtUs, {}});
     const bool delivered = fire();
     m_holding = false;
-    if (m_held.back().changes.empty()) {
-        m_held.pop_back();
+    if (m_filling->changes.empty()) {
+        m_held.erase(m_filling);
         return delivered;
     }
-    if (!m_showTimer->isActive()) ArmShowTimer();
+    // The handler may have stopped its timer: then its changes are due at once.
+    ArmShowTimer();
     return delivered;
+}
+
+void QtBackend::ClickMoved(const Timer& timer, double heardAtUs, std::optional<double> movedToUs)
+{
+    const auto it = std::find_if(m_held.begin(), m_held.end(), [&](const HeldChanges& held) {
+        return held.timer == &timer && held.showAtUs == heardAtUs;
+    });
+    if (it == m_held.end()) return;
+    const audio::Engine* engine = audio::Engine::Current();
+    it->clickless = !movedToUs;
+    it->showAtUs = movedToUs.value_or(engine ? engine->SteadyMicroseconds() : 0.0);
+    m_held.sort([](const HeldChanges& a, const HeldChanges& b) { return a.showAtUs < b.showAtUs; });
+    // A batch still being filled (the handler stopped its own timer) is shown once it returns.
+    if (m_holding || movedToUs)
+        ArmShowTimer();
+    else
+        ShowHeldChanges();
 }
 
 void QtBackend::ArmShowTimer()
@@ -244,10 +267,13 @@ void QtBackend::ShowHeldChanges()
     const double now = engine ? engine->SteadyMicroseconds() : 0.0;
     // Every batch whose click has been heard, oldest first.
     while (!m_held.empty() && (!engine || m_held.front().showAtUs <= now + 1000.0)) {
+        // A batch still being filled (a modal box in its handler runs the loop) waits for it.
+        if (m_holding && m_held.begin() == m_filling) break;
         HeldChanges held = std::move(m_held.front());
         m_held.pop_front();
         for (const auto& [control, property] : held.changes) ApplyControlChange(*control, property);
-        if (engine) engine->Report().AddShown(engine->SteadyMicroseconds() - held.showAtUs);
+        if (engine && !held.clickless)
+            engine->Report().AddShown(engine->SteadyMicroseconds() - held.showAtUs);
     }
     ArmShowTimer();
 }
@@ -255,7 +281,7 @@ void QtBackend::ShowHeldChanges()
 void QtBackend::ControlChanged(Control& control, Property property)
 {
     if (m_holding && property != Property::Parent && ControlViewOf(control)) {
-        m_held.back().changes.emplace_back(&control, property);
+        m_filling->changes.emplace_back(&control, property);
         return;
     }
     ApplyControlChange(control, property);

@@ -81,7 +81,11 @@ private:
 
     // Runs a timer's firing on the frame clock, holding the display changes its handler makes
     // until its click is heard (heardAtUs, the audio engine's steady clock): eye and ear agree.
-    bool FireInStepWithClick(double heardAtUs, const std::function<bool()>& fire);
+    bool FireInStepWithClick(const Timer& timer, double heardAtUs,
+                             const std::function<bool()>& fire);
+    // The timer's click that was to be heard at heardAtUs moved (a restart kept its firing for
+    // the new grid), or was taken out (none): its held changes follow it, or are shown now.
+    void ClickMoved(const Timer& timer, double heardAtUs, std::optional<double> movedToUs);
     void ShowHeldChanges();
     void ArmShowTimer();
     // A control's change reaches its widget (and the widgets lying on it).
@@ -108,11 +112,14 @@ private:
     WindowView* m_barWindow = nullptr;
     std::function<void(QMessageBox&)> m_boxHook;
     struct HeldChanges {
+        const Timer* timer;
         double showAtUs;
+        bool clickless = false;  // its click was taken out: it is not measured against it
         std::vector<std::pair<Control*, Property>> changes;
     };
     std::list<HeldChanges> m_held;  // in the order of their clicks
     bool m_holding = false;
+    std::list<HeldChanges>::iterator m_filling;  // while holding: the handler's batch
     std::unique_ptr<QTimer> m_showTimer;
     std::optional<int> m_quitCode;
     bool m_running = false;

@@ -9,17 +9,83 @@
 
 namespace platform::qt {
 
-TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring)
-    : m_clockUs(std::move(clockUs)), m_streamFiring(std::move(streamFiring))
+TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring,
+                         ClickMoved clickMoved)
+    : m_clockUs(std::move(clockUs)),
+      m_streamFiring(std::move(streamFiring)),
+      m_clickMoved(std::move(clickMoved))
 {
 }
 
-TimerDriver::~TimerDriver() = default;
+namespace {
+// A repeating timer whose firings play nothing this many times in a row needs no stream.
+constexpr int kSilentFiringsBeforeLeaving = 2;
+
+std::uintptr_t TagOf(const Timer& timer)
+{
+    return reinterpret_cast<std::uintptr_t>(&timer);
+}
+}  // namespace
+
+TimerDriver::~TimerDriver()
+{
+    for (auto& [timer, entry] : m_entries) LeaveStream(entry);
+}
+
+void TimerDriver::LeaveStream(Entry& entry)
+{
+    if (!entry.onStream) return;
+    entry.onStream = false;
+    if (audio::Engine* engine = audio::Engine::Current()) engine->ReleaseStream();
+}
+
+void TimerDriver::Cancel(Entry& entry, const Timer& timer, bool stopping)
+{
+    audio::Engine* engine = audio::Engine::Current();
+    if (!entry.played || !engine) return;
+    entry.played = false;
+    engine->CancelPlays(TagOf(timer),
+                        stopping ? audio::Command::Reason::Stop : audio::Command::Reason::Restart);
+}
+
+std::int64_t TimerDriver::RanAhead(const Entry& entry) const
+{
+    const audio::Engine* engine = audio::Engine::Current();
+    if (!entry.onStream || !engine || entry.firedFrame == audio::Engine::kNow ||
+        !StreamSchedule::Untaken(*engine, entry.firedFrame))
+        return audio::Engine::kNow;
+    return entry.firedFrame;
+}
+
+void TimerDriver::KeepForNewGrid(Entry& entry, const Timer& timer, std::int64_t frame)
+{
+    audio::Engine* engine = audio::Engine::Current();
+    const std::int64_t first = entry.onStream ? entry.stream.SkipFirst(*engine) : audio::Engine::kNow;
+    const double heardAtUs = entry.firedHeardUs;
+    if (first == audio::Engine::kNow) {
+        Cancel(entry, timer, false);
+        if (m_clickMoved) m_clickMoved(timer, heardAtUs, std::nullopt);
+        return;
+    }
+    // Its click stays to be taken out later, should the timer stop before it is heard.
+    if (entry.played)
+        engine->CancelPlays(TagOf(timer), audio::Command::Reason::Restart, frame, first);
+    entry.firedFrame = first;
+    entry.firedHeardUs = engine->Clock().TimeOfFrame(first);
+    if (m_clickMoved) m_clickMoved(timer, heardAtUs, entry.firedHeardUs);
+}
 
 void TimerDriver::Changed(Timer& timer, bool restartCountdown)
 {
     if (!timer.Running()) {
-        m_entries.erase(&timer);
+        if (auto it = m_entries.find(&timer); it != m_entries.end()) {
+            const bool ranAhead = RanAhead(it->second) != audio::Engine::kNow;
+            Cancel(it->second, timer, true);
+            // Its click is gone: the view shows what the model holds.
+            if (ranAhead && m_clickMoved) m_clickMoved(timer, it->second.firedHeardUs, std::nullopt);
+            LeaveStream(it->second);
+            m_entries.erase(it);
+        }
         return;
     }
     auto [it, added] = m_entries.try_emplace(&timer);
@@ -33,7 +99,11 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
                          [this, key] { Due(key); });
     }
     if (added || restartCountdown) {
+        const std::int64_t ranAhead = added ? audio::Engine::kNow : RanAhead(entry);
+        if (!added && ranAhead == audio::Engine::kNow) Cancel(entry, timer, false);
         Restart(entry, timer);
+        entry.firedFrame = audio::Engine::kNow;
+        if (ranAhead != audio::Engine::kNow) KeepForNewGrid(entry, timer, ranAhead);
         entry.generation = ++m_nextGeneration;
         entry.held = false;
         Arm(entry);
@@ -42,23 +112,30 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
 
 void TimerDriver::Restart(Entry& entry, const Timer& timer)
 {
-    const audio::Engine* engine = audio::Engine::Current();
+    audio::Engine* engine = audio::Engine::Current();
     entry.periodMs = timer.Period();
-    entry.onStream = engine && entry.stream.Restart(*engine, entry.periodMs);
-    if (!entry.onStream) entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
+    entry.silentFirings = 0;
+    // A one-shot timer opens no stream for itself: a play in it goes to the first free frame.
+    const bool wantsStream = engine && engine->Plays() && timer.Mode() == 2;
+    if (wantsStream && !entry.onStream) engine->HoldStream();
+    if (!wantsStream) LeaveStream(entry);
+    entry.onStream = wantsStream;
+    if (entry.onStream)
+        entry.stream.Restart(*engine, entry.periodMs, m_clockUs());
+    else
+        entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
 }
 
 void TimerDriver::Arm(Entry& entry)
 {
     const audio::Engine* engine = audio::Engine::Current();
     if (entry.onStream && !engine) {
-        // The stream went away (the program is ending): the steady clock takes over.
+        // The engine went away (the program is ending): the steady clock takes over.
         entry.onStream = false;
         entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
     }
-    const double waitUs = entry.onStream
-                              ? entry.stream.NextWakeUs(*engine) - engine->SteadyMicroseconds()
-                              : entry.schedule.NextDue() - m_clockUs();
+    const double waitUs = entry.onStream ? entry.stream.WaitUs(*engine, m_clockUs())
+                                         : entry.schedule.NextDue() - m_clockUs();
     // Whole milliseconds, rounded up: a firing may come late by less than one, never early.
     entry.qtimer->start(std::max(0, static_cast<int>(std::ceil(waitUs / 1000.0))));
 }
@@ -69,8 +146,10 @@ void TimerDriver::Due(Timer* timer)
     if (it == m_entries.end()) return;
     audio::Engine* engine = audio::Engine::Current();
     const bool onStream = it->second.onStream && engine;
-    const double now = onStream ? engine->SteadyMicroseconds() : m_clockUs();
-    if (now < (onStream ? it->second.stream.NextWakeUs(*engine) : it->second.schedule.NextDue())) {
+    const double clockNow = m_clockUs();
+    const double now = onStream ? engine->SteadyMicroseconds() : clockNow;
+    if (onStream ? it->second.stream.WaitUs(*engine, clockNow) > 0
+                 : now < it->second.schedule.NextDue()) {
         Arm(it->second);
         return;
     }
@@ -88,25 +167,51 @@ void TimerDriver::Due(Timer* timer)
         it->second.held = true;
         return;
     }
-    // A stream gone meanwhile: Arm puts the timer on the steady clock.
-    if (!onStream)
-        it->second.schedule.AfterFiring(now);
-    else if ((engine = audio::Engine::Current()))
-        it->second.stream.AfterFiring(*engine, now, engine->SteadyMicroseconds());
-    Arm(it->second);
+    // An engine gone meanwhile: Arm puts the timer on the steady clock.
+    Entry& entry = it->second;
+    if (!onStream) {
+        entry.schedule.AfterFiring(now);
+    } else if ((engine = audio::Engine::Current())) {
+        const double clockAfter = m_clockUs();
+        entry.stream.AfterFiring(*engine, now, engine->SteadyMicroseconds(), clockNow, clockAfter);
+        if (entry.silentFirings >= kSilentFiringsBeforeLeaving) {
+            // The same grid goes on, on the loop's clock.
+            const double periodUs = entry.periodMs * 1000.0;
+            entry.schedule.Restart(entry.stream.NextFiringUs(*engine, clockAfter) - periodUs,
+                                   periodUs);
+            LeaveStream(entry);
+        }
+    }
+    Arm(entry);
 }
 
 bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, double wokeUs)
 {
     const std::int64_t frame = entry.stream.DueFrame();
-    // A firing made up after a modal box is off the grid: its click goes to the next buffer.
-    const double heardAtUs =
-        (frame == audio::Engine::kNow ? wokeUs : engine.Clock().TimeOfFrame(frame)) +
-        engine.HeardAfterUs();
+    // A firing off the grid (made up after a modal box, or before the stream ran) plays at the
+    // first free frame.
+    const double heardAtUs = entry.stream.HeardAtUs(engine, wokeUs);
+    const long long generation = entry.generation;
     if (frame != audio::Engine::kNow) engine.Report().AddWakeUp(heardAtUs - wokeUs);
-    const audio::Engine::FiringScope scope(engine, frame);
+    const audio::Engine::FiringScope scope(engine, frame, TagOf(timer));
     const auto fire = [&timer] { return timer.Fire(); };
-    return m_streamFiring ? m_streamFiring(heardAtUs, fire) : fire();
+    const bool delivered = m_streamFiring ? m_streamFiring(timer, heardAtUs, fire) : fire();
+    // The entry may be gone: the handler may have stopped or destroyed the timer.
+    if (delivered && m_entries.count(&timer)) {
+        Entry& after = m_entries.at(&timer);
+        if (scope.Plays() > 0) {
+            after.played = true;
+            after.silentFirings = 0;
+        } else {
+            ++after.silentFirings;
+        }
+        // A handler that restarted the countdown has had its firing's clicks taken out.
+        if (after.generation == generation) {
+            after.firedFrame = frame;
+            after.firedHeardUs = heardAtUs;
+        }
+    }
+    return delivered;
 }
 
 void TimerDriver::ReleaseHeld()

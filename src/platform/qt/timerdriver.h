@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/streamschedule.h"
 #include "platform/ui/timerschedule.h"
@@ -19,8 +20,13 @@ namespace platform::qt {
 
 // Runs the model's timers on the Qt loop: one precise single-shot QTimer per running Timer,
 // armed for the next point of its grid (start + n x period on the monotonic clock), so
-// firings never drift. While an audio stream runs, a timer started then counts on the
-// stream's frame clock instead (StreamSchedule): its clicks are heard exactly on the grid.
+// firings never drift. Where the engine plays, a repeating timer holds its stream open and
+// counts on the stream's heard frames instead (StreamSchedule): its clicks are heard exactly on
+// the grid. One whose firings play nothing lets the stream go and keeps to the steady clock.
+// Stopping a timer or restarting its countdown takes out the clicks it placed ahead; but a
+// firing that ran ahead of a restart, its click not yet taken by the server, becomes the new
+// grid's first firing (its click moves there, its handler does not run again for that slot):
+// as if the handler had run on time, after the restart.
 // A firing that a modal box holds back waits; once the box has closed it fires once and the
 // timer keeps to its grid. Event loop thread only.
 class TimerDriver {
@@ -28,10 +34,16 @@ public:
     // Runs a firing on the frame clock: `fire` delivers it (false when a modal box held it
     // back); the display changes it makes are best shown at heardAtUs, the engine's steady
     // time at which its click is heard.
-    using StreamFiring = std::function<bool(double heardAtUs, const std::function<bool()>& fire)>;
+    using StreamFiring = std::function<bool(const Timer& timer, double heardAtUs,
+                                            const std::function<bool()>& fire)>;
+    // The click of the timer's firing that was to be heard at heardAtUs is now heard at
+    // movedToUs; none: it was taken out (the timer stopped), its display changes are due now.
+    using ClickMoved =
+        std::function<void(const Timer& timer, double heardAtUs, std::optional<double> movedToUs)>;
 
     // clockUs: the backend's microsecond clock.
-    explicit TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring = {});
+    explicit TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring = {},
+                         ClickMoved clickMoved = {});
     ~TimerDriver();
 
     // The timer's running state or period changed (Backend::TimerChanged).
@@ -54,13 +66,25 @@ private:
         TimerSchedule schedule;  // on clockUs, when not onStream
         StreamSchedule stream;
         bool onStream = false;
+        bool played = false;  // a firing played something: there may be clicks to take out
+        int silentFirings = 0;
         int periodMs = 0;
         std::unique_ptr<QTimer, LaterDeleter> qtimer;
         // Changes when the countdown restarts, so a firing knows it is out of date.
         long long generation = 0;
         bool held = false;
+        // The last firing on the frames whose handler ran, and when its click is heard.
+        std::int64_t firedFrame = -1;  // Engine::kNow: none
+        double firedHeardUs = 0;
     };
     void Restart(Entry& entry, const Timer& timer);
+    // The timer stops or restarts its countdown: the clicks it placed ahead are taken out.
+    void Cancel(Entry& entry, const Timer& timer, bool stopping);
+    // The frame of the last firing if the server has yet to take it, else Engine::kNow.
+    std::int64_t RanAhead(const Entry& entry) const;
+    // Just restarted: the firing that ran ahead at `frame` becomes the new grid's first.
+    void KeepForNewGrid(Entry& entry, const Timer& timer, std::int64_t frame);
+    void LeaveStream(Entry& entry);
     void Arm(Entry& entry);
     void Due(Timer* timer);
     // Fires the timer, woken at wokeUs on the engine's clock, at its frame of the stream.
@@ -68,6 +92,7 @@ private:
 
     std::function<double()> m_clockUs;
     StreamFiring m_streamFiring;
+    ClickMoved m_clickMoved;
     std::map<Timer*, Entry> m_entries;
     long long m_nextGeneration = 0;
 };

@@ -6,16 +6,45 @@
 
 namespace platform {
 
+namespace {
+// While the stream is starting, the loop looks for its clock this often.
+constexpr double kLookAgainUs = 5'000;
+}  // namespace
+
 double StreamSchedule::FrameOfWake(const audio::Engine& engine, double steadyUs)
 {
-    return static_cast<double>(engine.Clock().FrameAt(steadyUs + audio::Engine::kWakeLeadUs));
+    // The first frame a play could still go to then: grid points before it are missed.
+    return static_cast<double>(engine.Clock().FrameAt(steadyUs) + engine.CommittedFrame() -
+                               engine.HeardFrame());
 }
 
-bool StreamSchedule::Restart(const audio::Engine& engine, int periodMs)
+void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double clockUs)
 {
+    m_startUs = engine.SteadyMicroseconds();
+    m_periodMs = periodMs;
+    m_onFrames = false;
+    m_firedOff = false;
+    m_steady.Restart(clockUs, periodMs * 1000.0);
+    Anchor(engine);
+}
+
+bool StreamSchedule::OnFrames(const audio::Engine& engine)
+{
+    return Anchor(engine);
+}
+
+bool StreamSchedule::Anchor(const audio::Engine& engine)
+{
+    if (m_onFrames) return true;
     if (!engine.Clock().Settled()) return false;
-    m_frames.RestartOnFrames(FrameOfWake(engine, engine.SteadyMicroseconds()),
-                             static_cast<long long>(periodMs) * engine.SampleRate(), 1000);
+    m_frames.RestartOnFrames(static_cast<double>(engine.Clock().FrameAt(m_startUs)),
+                             static_cast<long long>(m_periodMs) * engine.SampleRate(), 1000);
+    // After firings on the loop's clock, the grid goes on from the first point still ahead.
+    if (m_firedOff) {
+        const double now = FrameOfWake(engine, engine.SteadyMicroseconds());
+        m_frames.AfterFiring(now, now);
+    }
+    m_onFrames = true;
     return true;
 }
 
@@ -25,13 +54,53 @@ double StreamSchedule::NextWakeUs(const audio::Engine& engine) const
     return engine.Clock().TimeOfFrame(frame) - audio::Engine::kWakeLeadUs;
 }
 
-std::int64_t StreamSchedule::DueFrame() const
+double StreamSchedule::NextFiringUs(const audio::Engine& engine, double clockUs) const
 {
-    return m_frames.OnGrid() ? static_cast<std::int64_t>(m_frames.NextDue()) : audio::Engine::kNow;
+    if (!m_onFrames) return m_steady.NextDue();
+    return NextWakeUs(engine) - engine.SteadyMicroseconds() + clockUs;
 }
 
-void StreamSchedule::AfterFiring(const audio::Engine& engine, double wokeUs, double nowUs)
+double StreamSchedule::WaitUs(const audio::Engine& engine, double clockUs)
 {
+    if (Anchor(engine)) return NextWakeUs(engine) - engine.SteadyMicroseconds();
+    return std::min(m_steady.NextDue() - clockUs, kLookAgainUs);
+}
+
+std::int64_t StreamSchedule::DueFrame() const
+{
+    return m_onFrames && m_frames.OnGrid() ? static_cast<std::int64_t>(m_frames.NextDue())
+                                           : audio::Engine::kNow;
+}
+
+double StreamSchedule::HeardAtUs(const audio::Engine& engine, double wokeUs) const
+{
+    const std::int64_t frame = DueFrame();
+    if (frame != audio::Engine::kNow) return engine.Clock().TimeOfFrame(frame);
+    if (engine.Clock().Settled()) return engine.Clock().TimeOfFrame(engine.CommittedFrame());
+    return wokeUs;
+}
+
+bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame)
+{
+    return static_cast<double>(frame) >= FrameOfWake(engine, engine.SteadyMicroseconds());
+}
+
+std::int64_t StreamSchedule::SkipFirst(const audio::Engine& engine)
+{
+    if (!Anchor(engine)) return audio::Engine::kNow;
+    const std::int64_t first = DueFrame();
+    if (first != audio::Engine::kNow) m_frames.AfterFiring(m_frames.NextDue());
+    return first;
+}
+
+void StreamSchedule::AfterFiring(const audio::Engine& engine, double wokeUs, double nowUs,
+                                 double wokeClockUs, double nowClockUs)
+{
+    if (!m_onFrames) {
+        m_steady.AfterFiring(wokeClockUs, nowClockUs);
+        m_firedOff = true;
+        return;
+    }
     // The firing stood for its own frame at least, however the mapping rounds its wake-up.
     const double firedFrame = std::max(m_frames.NextDue(), FrameOfWake(engine, wokeUs));
     m_frames.AfterFiring(firedFrame, std::max(firedFrame, FrameOfWake(engine, nowUs)));

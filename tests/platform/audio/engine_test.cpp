@@ -41,7 +41,7 @@ TEST_F(EngineTest, PlayAtLandsOnTheExactFrame) {
   // Inside a buffer, on its edges, and in a later buffer than the next one.
   for (std::int64_t frame : {0, 1, 511, 512, 513, 1000, 48007}) {
     SCOPED_TRACE(frame);
-    const std::int64_t start = engine->FramesRendered();
+    const std::int64_t start = offline->ReadFrame();
     sound->PlayAt(start + frame);
     EXPECT_EQ(FirstSound(RenderLeft(frame + 600)), frame);
     EXPECT_EQ(offline->Events().back().frame, start + frame);
@@ -118,11 +118,13 @@ TEST_F(EngineTest, ASoundOutlivesItsPlaysAndAPlayOutlivesItsSound) {
   EXPECT_FLOAT_EQ(out[1000], 0.0f);
 }
 
-TEST_F(EngineTest, PlaysBeyondTheQueueAreDroppedNotFatal) {
+TEST_F(EngineTest, PlaysBeyondTheVoicesGiveWayToTheNewest) {
   auto sound = Impulse();
   for (int i = 0; i < 3000; ++i) sound->PlayAt(i);
-  EXPECT_GT(engine->DroppedCommands(), 0);
-  EXPECT_NE(FirstSound(RenderLeft(4000)), -1);
+  const auto out = RenderLeft(4000);
+  EXPECT_EQ(out[2999], 0.5f);
+  EXPECT_EQ(out[3000], 0.0f);
+  EXPECT_EQ(engine->DroppedCommands(), 0);
 }
 
 TEST(NullDeviceTest, RunsSilentlyAndSaysSoOnce) {
@@ -139,7 +141,7 @@ TEST(NullDeviceTest, RunsSilentlyAndSaysSoOnce) {
     Synth synth(&engine, "/nonexistent/font.sf2");
     synth.PlayNote(60, 100);
     synth.PlayNote(60, 0);
-    EXPECT_EQ(engine.FramesRendered(), 0);
+    EXPECT_EQ(engine.CommittedFrame(), 0);
     Engine::SetCurrent(nullptr);
   }
   std::cerr.rdbuf(old);
@@ -155,7 +157,7 @@ TEST(NullDeviceTest, EngineOverANullDeviceTakesPlays) {
   auto sound = Sound::Open(temp.Path() / "short.wav");
   ASSERT_NE(sound, nullptr);
   for (int i = 0; i < 2000; ++i) sound->Play();
-  EXPECT_EQ(engine.FramesRendered(), 0);
+  EXPECT_EQ(engine.CommittedFrame(), 0);
   Engine::SetCurrent(nullptr);
 }
 

@@ -1,115 +1,77 @@
+#include "platform/audio/frameclock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 
-#include "clockedstream.h"
-
 namespace platform::audio::test {
 namespace {
 
-constexpr double kSecond = 1e6;
+constexpr int kRate = 48000;
+constexpr double kUsPerFrame = 1e6 / kRate;
+constexpr double kZero = 5e9;
 
-// Callback delays as the PulseAudio backend gives them: up to 10 ms late, some on time, and
-// pairs that come bunched (the second right after the first).
-double Jitter(std::int64_t k) {
-  if (k % 5 == 4) return 0.0;
-  if (k % 7 == 3) return -12'000.0;  // due before the one before it: comes right after it
-  return static_cast<double>((k * 7) % 11) * 1000.0;
+// Reports as a server gives them, ten a second: each a little off, both ways.
+double Noise(std::int64_t k) { return static_cast<double>((k * 7) % 11 - 5) * 300.0; }
+
+// Feeds `clock` with the reports of a stream whose frame F is heard at zeroUs + F x (frame
+// time, longer by ppm), from frame `from` for `seconds`.
+std::int64_t Feed(FrameClock& clock, double zeroUs, double seconds, double ppm = 0,
+                  std::int64_t from = 0) {
+  std::int64_t frame = from;
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(seconds * 10); ++k, frame += kRate / 10)
+    clock.Report(zeroUs + frame * kUsPerFrame * (1 + ppm * 1e-6) + Noise(k), frame);
+  return frame;
 }
 
-// The earliest steady time at which a stream due to render frame 0 at zeroUs renders `frame`:
-// with Jitter, a buffer early, when a bunched callback follows one on time.
-double Envelope(const ClockedStream& stream, double zeroUs, std::int64_t frame, double ppm = 0) {
-  return zeroUs + static_cast<double>(frame - 512) * stream.UsPerFrame() * (1.0 + ppm * 1e-6);
-}
-
-struct StartCase {
-  const char* name;
-  int burst;         // callbacks at once at the start, as the server fills its queue
-  double steadyAtUs;  // when the steady callbacks begin, after the start
-};
-
-class FrameClockStartTest : public ::testing::TestWithParam<StartCase> {};
-
-TEST_P(FrameClockStartTest, SettlesOnTheSteadyCallbacksNotOnTheFirst) {
-  const StartCase& c = GetParam();
-  ClockedStream stream;
-  // GIVEN a start that says nothing of the steady state
-  for (int i = 0; i < c.burst; ++i) stream.CallbackAt(ClockedStream::kStartUs);
-  const double zero = ClockedStream::kStartUs + c.steadyAtUs -
-                      static_cast<double>(stream.engine->FramesRendered()) * stream.UsPerFrame();
-  // WHEN the stream runs steadily, with jitter, for half a second
-  stream.Run(zero, ClockedStream::kStartUs + c.steadyAtUs + 0.5 * kSecond, 0, Jitter);
-  // THEN the mapping has not settled yet; a second later it has, on the earliest callbacks
-  EXPECT_FALSE(stream.engine->Clock().Settled());
-  stream.Run(zero, ClockedStream::kStartUs + c.steadyAtUs + 1.0 * kSecond, 0, Jitter);
-  ASSERT_TRUE(stream.engine->Clock().Settled());
-  const std::int64_t frame = stream.engine->FramesRendered() + 48'000;
-  EXPECT_NEAR(stream.engine->Clock().TimeOfFrame(frame), Envelope(stream, zero, frame), 0.01);
-  EXPECT_EQ(stream.engine->Clock().FrameAt(Envelope(stream, zero, frame) + 1.0), frame);
-  EXPECT_EQ(stream.engine->Underruns(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Starts, FrameClockStartTest,
-    ::testing::Values(StartCase{"QueueFilledAtOnce", 4, 0.0},
-                      StartCase{"FirstCallbackLate", 1, 40'000.0},
-                      StartCase{"NothingPlayedForASecond", 4, 1.0 * kSecond}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(FrameClockTest, NeverSettlesWithoutCallbacks) {
-  ClockedStream stream;
-  stream.nowUs += 10 * kSecond;
-  EXPECT_FALSE(stream.engine->Clock().Settled());
+TEST(FrameClockTest, SettlesOnTheFirstReportAndNotBefore) {
+  FrameClock clock(kRate);
+  EXPECT_FALSE(clock.Settled());
+  clock.Report(kZero + 1000 * kUsPerFrame, 1000);
+  ASSERT_TRUE(clock.Settled());
+  EXPECT_DOUBLE_EQ(clock.TimeOfFrame(49'000), kZero + 49'000 * kUsPerFrame);
+  EXPECT_EQ(clock.FrameAt(kZero + 49'000 * kUsPerFrame + 1.0), 49'000);
+  clock.Reset();  // a new stream
+  EXPECT_FALSE(clock.Settled());
 }
 
 class FrameClockDriftTest : public ::testing::TestWithParam<double> {};
 
-TEST_P(FrameClockDriftTest, FollowsTheDriftBetweenTheClocksWithoutWakingLate) {
+TEST_P(FrameClockDriftTest, FollowsNoisyReportsAndTheDriftBetweenTheClocks) {
   const double ppm = GetParam();
-  ClockedStream stream;
-  const double zero = ClockedStream::kStartUs;
-  // GIVEN a frame clock drifting by ppm against the steady clock, for a minute
-  stream.Run(zero, zero + 60 * kSecond, ppm, Jitter);
-  // THEN the mapping has followed it: late by no more than the drift between two of the
-  // earliest callbacks, early by less than what a few seconds of drift come to
-  const std::int64_t frame = stream.engine->FramesRendered();
-  const double error =
-      stream.engine->Clock().TimeOfFrame(frame) - Envelope(stream, zero, frame, ppm);
-  EXPECT_LE(error, 100.0);
-  EXPECT_GE(error, -1000.0);
-  EXPECT_EQ(stream.engine->Underruns(), 0);
+  FrameClock clock(kRate);
+  // GIVEN a minute of reports, noisy by up to 1.5 ms, of a clock drifting by ppm
+  const std::int64_t last = Feed(clock, kZero, 60, ppm);
+  // THEN the mapping is within a millisecond of the truth, and it never jumped
+  const double truth = kZero + last * kUsPerFrame * (1 + ppm * 1e-6);
+  EXPECT_NEAR(clock.TimeOfFrame(last), truth, 1000.0);
+  EXPECT_EQ(clock.Jumps(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ppm, FrameClockDriftTest, ::testing::Values(-200.0, 200.0));
+INSTANTIATE_TEST_SUITE_P(Ppm, FrameClockDriftTest, ::testing::Values(-200.0, 0.0, 200.0));
 
 struct StallCase {
   double stallUs;
-  std::int64_t underruns;
+  std::int64_t jumps;
 };
 
 class FrameClockStallTest : public ::testing::TestWithParam<StallCase> {};
 
-TEST_P(FrameClockStallTest, AStallLongerThanTheQueueIsAnUnderrun) {
+TEST_P(FrameClockStallTest, AStreamThatStoodStillMovesTheMappingAtOnce) {
   const StallCase& c = GetParam();
-  ClockedStream stream;  // 4 x 512 frames queued: 42.7 ms, and 10 ms of jitter
-  const double zero = ClockedStream::kStartUs;
-  stream.Run(zero, zero + 2 * kSecond, 0, Jitter);
-  ASSERT_TRUE(stream.engine->Clock().Settled());
-  // WHEN the callbacks stand still for a while, then go on from there
-  const double later = zero + c.stallUs;
-  stream.Run(later, zero + 4 * kSecond, 0, Jitter);
-  // THEN it is counted only when the queue ran dry, and the mapping moves with the stream
-  EXPECT_EQ(stream.engine->Underruns(), c.underruns);
-  const std::int64_t frame = stream.engine->FramesRendered();
-  EXPECT_NEAR(stream.engine->Clock().TimeOfFrame(frame),
-              Envelope(stream, c.underruns > 0 ? later : zero, frame), 0.01);
+  FrameClock clock(kRate);
+  const std::int64_t frame = Feed(clock, kZero, 2);
+  // WHEN the stream stands still for a while and then goes on from there
+  const std::int64_t last = Feed(clock, kZero + c.stallUs, 2, 0, frame);
+  // THEN a stall beyond the reports' noise moves the mapping with it; a small one is followed
+  EXPECT_EQ(clock.Jumps(), c.jumps);
+  EXPECT_NEAR(clock.TimeOfFrame(last), kZero + c.stallUs + last * kUsPerFrame, 2500.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, FrameClockStallTest,
-                         ::testing::Values(StallCase{10'000, 0}, StallCase{20'000, 0},
-                                           StallCase{60'000, 1}, StallCase{300'000, 1}));
+                         ::testing::Values(StallCase{5'000, 0}, StallCase{60'000, 1},
+                                           StallCase{300'000, 1}));
 
 }  // namespace
 }  // namespace platform::audio::test

@@ -82,7 +82,7 @@ TEST_F(HeadlessAudioTest, EveryPlayIsRecordedAtTheVirtualTimeOfItsHandler)
         EXPECT_EQ(events[i].event.volume, static_cast<int>(i + 1) * 10);
         EXPECT_EQ(events[i].event.frame, 12000 * static_cast<std::int64_t>(i + 1)) << "stream in step";
     }
-    EXPECT_EQ(backend.AudioEngine().FramesRendered(), 48000);
+    EXPECT_EQ(backend.AudioFrames(), 48000);
 }
 
 TEST_F(HeadlessAudioTest, NotePlayerNotesAreRecordedWithInstrumentAndVelocity)

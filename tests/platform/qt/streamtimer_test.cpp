@@ -60,7 +60,7 @@ TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
     platform::qt::QtBackend backend(argc, argv);
 
     // GIVEN a window whose beat starts as it opens, on the stream's frame clock
-    const std::int64_t a0 = stream.engine->Clock().FrameAt(stream.nowUs + Engine::kWakeLeadUs);
+    const std::int64_t a0 = stream.engine->Clock().FrameAt(stream.nowUs);
     auto window = platform::Accessor<BeatWindow>();
     window->click = platform::Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtick.wav");
     ASSERT_NE(window->click, nullptr);
@@ -77,9 +77,123 @@ TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
     EXPECT_EQ(label->text(), QString("0"));
 
     // WHEN the click is heard, THEN it is shown
-    stream.Run(zero, stream.engine->Clock().TimeOfFrame(first) + stream.engine->HeardAfterUs());
+    stream.Run(zero, stream.engine->Clock().TimeOfFrame(first));
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("1"), 5000);
     EXPECT_EQ(window->beats, 1);
+}
+
+// A beat of 250 ms whose first firing has run, a wake lead before its click is heard.
+struct FiredAhead {
+    ClockedStream stream;
+    std::unique_ptr<platform::qt::QtBackend> backend;
+    std::shared_ptr<BeatWindow> window;
+    QLabel* label = nullptr;
+    std::int64_t first = 0;  // the frame its click was placed at
+
+    FiredAhead()
+    {
+        static int argc = 1;
+        static char arg0[] = "platform_qt_tests";
+        static char* argv[] = {arg0, nullptr};
+        stream.Run(ClockedStream::kStartUs, ClockedStream::kStartUs + 2e6);
+        backend = std::make_unique<platform::qt::QtBackend>(argc, argv);
+        const std::int64_t a0 = stream.engine->Clock().FrameAt(stream.nowUs);
+        window = platform::Accessor<BeatWindow>();
+        window->click = platform::Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtick.wav");
+        label = qobject_cast<QLabel*>(backend->WidgetOf(*window->Count));
+        first = a0 + 250 * 48;
+        RunTo(TimeOf(first) - Engine::kWakeLeadUs);
+    }
+    ~FiredAhead() { platform::WindowRegistry::Clear(); }
+    double TimeOf(std::int64_t frame) const { return stream.engine->Clock().TimeOfFrame(frame); }
+    void RunTo(double us) { stream.Run(ClockedStream::kStartUs, us); }
+};
+
+// Stop, or a new tempo, after a firing placed its click ahead: the click is not heard on the
+// old grid. Stop shows the firing's display changes at once; a new tempo keeps them for the
+// click on the new grid.
+TEST(StreamTimerTest, AClickPlacedAheadIsTakenOutWhenTheBeatStopsOrChangesTempo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(platform::Timer&)> change;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"stop", [](platform::Timer& t) { t.SetMode(0); }, true},
+        {"new tempo", [](platform::Timer& t) { t.SetPeriod(600); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // GIVEN the first firing has placed its click, a lead before it is heard
+        FiredAhead beat;
+        QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 1, 5000);
+        ASSERT_EQ(beat.stream.device->Events().size(), 1u);
+        ASSERT_EQ(beat.label->text(), QString("0"));
+        // WHEN the beat stops or changes tempo before the click is heard
+        c.change(*beat.window->Beat);
+        // THEN a stopped beat shows its count at once; a new tempo waits for the moved click
+        EXPECT_EQ(beat.label->text(), QString(c.stops ? "1" : "0"));
+        beat.RunTo(beat.TimeOf(beat.first) + 100'000);
+        // AND no click is heard, and the report counts the change
+        EXPECT_EQ(beat.stream.loudSamples, 0);
+        const auto figures = beat.stream.engine->Figures();
+        EXPECT_EQ(figures.stops, c.stops ? 1 : 0);
+        EXPECT_EQ(figures.restarts, c.stops ? 0 : 1);
+        EXPECT_EQ(figures.latestAfterStopUs, 0.0);
+        EXPECT_EQ(figures.oldGridHeard, 0);
+        if (c.stops) {
+            // AND nothing sounds or counts later
+            beat.RunTo(beat.TimeOf(beat.first) + 1e6);
+            QTest::qWait(100);
+            EXPECT_EQ(beat.stream.loudSamples, 0);
+            EXPECT_EQ(beat.window->beats, 1);
+            EXPECT_EQ(beat.label->text(), QString("1"));
+        }
+    }
+}
+
+// A new tempo while a firing ran ahead: that firing is the new grid's first. Its click moves
+// to one new period after the change, its count is shown then, and its handler does not run
+// again for that slot: the beat counts on with no beat lost.
+TEST(StreamTimerTest, AFiringThatRanAheadOfATempoChangeIsTheNewGridsFirst)
+{
+    // GIVEN the first firing has run and placed its click ahead
+    FiredAhead beat;
+    QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 1, 5000);
+    const Engine& engine = *beat.stream.engine;
+
+    // WHEN the tempo changes to 600 ms a beat
+    const std::int64_t changedAt = engine.Clock().FrameAt(beat.stream.nowUs);
+    beat.window->Beat->SetPeriod(600);
+    const std::int64_t newFirst = changedAt + 600 * 48;
+    const std::int64_t newSecond = changedAt + 2 * 600 * 48;
+
+    // THEN its count waits for the moved click
+    beat.RunTo(beat.TimeOf(newFirst) - 10'000);
+    QTest::qWait(700);
+    EXPECT_EQ(beat.label->text(), QString("0"));
+    EXPECT_TRUE(beat.stream.onsets.empty());
+    beat.RunTo(beat.TimeOf(newFirst) + 10'000);
+    QTRY_COMPARE_WITH_TIMEOUT(beat.label->text(), QString("1"), 5000);
+    EXPECT_EQ(beat.window->beats, 1);
+    ASSERT_EQ(beat.stream.onsets.size(), 1u);
+
+    // AND the next firing is the new grid's second
+    beat.RunTo(beat.TimeOf(newSecond) - Engine::kWakeLeadUs);
+    QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 2, 5000);
+    ASSERT_EQ(beat.stream.device->Events().size(), 2u);
+    EXPECT_EQ(beat.stream.device->Events()[1].frame, newSecond);
+    beat.RunTo(beat.TimeOf(newSecond) + 100'000);
+    QTRY_COMPARE_WITH_TIMEOUT(beat.label->text(), QString("2"), 5000);
+
+    // AND the moved click is heard exactly one new period after the change, as the second
+    // is two; none of the old grid is
+    ASSERT_EQ(beat.stream.onsets.size(), 2u);
+    const std::int64_t clipLead = beat.stream.onsets[1] - newSecond;
+    EXPECT_EQ(beat.stream.onsets[0] - clipLead, newFirst);
+    EXPECT_EQ(engine.Figures().oldGridHeard, 0);
+    EXPECT_EQ(engine.Figures().restarts, 1);
 }
 
 }  // namespace

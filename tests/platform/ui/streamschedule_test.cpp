@@ -44,7 +44,7 @@ protected:
             sound->Play();
         }
         stream->Run(kZero, wokeUs + handlerUs);
-        schedule.AfterFiring(*stream->engine, wokeUs, stream->nowUs);
+        schedule.AfterFiring(*stream->engine, wokeUs, stream->nowUs, wokeUs, stream->nowUs);
     }
     std::vector<std::int64_t> PlayedFrames() const
     {
@@ -71,49 +71,53 @@ TEST_P(StreamGridTest, APlayInsideEachFiringIsPlacedOnTheGridWithFractionsCarrie
     Settle(rate);
     // GIVEN a repeating timer started now on the frame clock
     StreamSchedule schedule;
-    ASSERT_TRUE(schedule.Restart(*stream->engine, periodMs));
-    const std::int64_t a0 = stream->engine->Clock().FrameAt(stream->nowUs + Engine::kWakeLeadUs);
+    schedule.Restart(*stream->engine, periodMs, stream->nowUs);
+    const std::int64_t a0 = stream->engine->Clock().FrameAt(stream->nowUs);
     // WHEN 500 firings each play a sound, woken when the schedule says
     std::vector<std::int64_t> expected;
     for (long long n = 1; n <= 500; ++n) {
-        const double wake = schedule.NextWakeUs(*stream->engine);
-        ASSERT_GE(wake, stream->nowUs);
+        // A period shorter than the lead wakes the loop as soon as it can.
+        ASSERT_TRUE(schedule.OnFrames(*stream->engine));
+        const double wake = std::max(stream->nowUs, schedule.NextWakeUs(*stream->engine));
         expected.push_back(GridFrame(a0, n, periodMs, rate));
         Fire(schedule, wake);
-        // The buffer holding the frame is still to come: the play is in time.
-        ASSERT_LT(stream->engine->FramesRendered(), expected.back());
+        // The frame is still to be heard, and the server has not taken it: the play is in time.
+        ASSERT_LT(stream->engine->CommittedFrame(), expected.back());
     }
     stream->Run(kZero, stream->nowUs + kSecond);
-    // THEN every play lands on its exact frame, none late, and the first is woken one period
-    // after the start
+    // THEN every play lands on its exact frame, none late, the first heard one period after the
+    // start
     EXPECT_EQ(PlayedFrames(), expected);
     EXPECT_EQ(stream->engine->LatePlays(), 0);
 }
 
 // 618 ms is 97 BPM; at 44.1 kHz it is 27253.8 frames, so intervals of 27253 and 27254 frames
-// take turns and the sum never strays.
+// take turns and the sum never strays. 13 ms is shorter than the wake-up lead.
 INSTANTIATE_TEST_SUITE_P(Rates, StreamGridTest,
                          ::testing::Values(GridCase{48000, 618}, GridCase{44100, 618},
-                                           GridCase{48000, 250}, GridCase{44100, 7}));
+                                           GridCase{48000, 250}, GridCase{44100, 13}));
 
-TEST_F(StreamScheduleTest, TheFirstFiringIsWokenOnePeriodAfterTheStart)
+TEST_F(StreamScheduleTest, TheFirstFiringIsHeardOnePeriodAfterTheStart)
 {
     Settle(48000);
     StreamSchedule schedule;
     const double start = stream->nowUs;
-    ASSERT_TRUE(schedule.Restart(*stream->engine, 250));
-    // Within a frame of the wake-up time of one period from now.
-    EXPECT_NEAR(schedule.NextWakeUs(*stream->engine), start + 250'000, 21.0);
+    schedule.Restart(*stream->engine, 250, stream->nowUs);
+    // Within a frame, woken the lead before.
+    EXPECT_NEAR(stream->engine->Clock().TimeOfFrame(schedule.DueFrame()), start + 250'000, 21.0);
+    EXPECT_NEAR(schedule.NextWakeUs(*stream->engine), start + 250'000 - Engine::kWakeLeadUs, 21.0);
 }
 
 TEST_F(StreamScheduleTest, AWakeUpThatCameTooLateIsCountedAndTheGridGoesOnWithoutABurst)
 {
     Settle(48000);
     StreamSchedule schedule;
-    ASSERT_TRUE(schedule.Restart(*stream->engine, 250));
-    const std::int64_t a0 = stream->engine->Clock().FrameAt(stream->nowUs + Engine::kWakeLeadUs);
-    // GIVEN the loop held up 300 ms past the first wake-up, so the first frame has been played
-    Fire(schedule, schedule.NextWakeUs(*stream->engine) + 300'000);
+    schedule.Restart(*stream->engine, 250, stream->nowUs);
+    const std::int64_t a0 = stream->engine->Clock().FrameAt(stream->nowUs);
+    // GIVEN the loop held up 400 ms past the first wake-up, so the first two frames have been
+    // heard
+    ASSERT_TRUE(schedule.OnFrames(*stream->engine));
+    Fire(schedule, schedule.NextWakeUs(*stream->engine) + 400'000);
     // THEN the next firing is the first grid point still ahead, on the grid again
     EXPECT_EQ(schedule.DueFrame(), GridFrame(a0, 3, 250, 48000));
     Fire(schedule, schedule.NextWakeUs(*stream->engine));
@@ -123,19 +127,59 @@ TEST_F(StreamScheduleTest, AWakeUpThatCameTooLateIsCountedAndTheGridGoesOnWithou
     EXPECT_EQ(stream->engine->LatePlays(), 1);
 }
 
-TEST_F(StreamScheduleTest, NoCountingOnFramesBeforeTheStreamsClockHasSettled)
+struct StartCase {
+    const char* name;
+    double streamAfterUs;  // the stream's clock runs this long after the start
+    int periodMs;
+};
+
+class StreamStartTest : public StreamScheduleTest, public ::testing::WithParamInterface<StartCase> {};
+
+// A beat started at rest: the engine opens the stream for it, and the grid is the one the start
+// time gives, whenever the clock comes.
+TEST_P(StreamStartTest, ACountdownStartedBeforeTheStreamRunsTakesItsGridFromTheStart)
 {
-    ClockedStream fresh;
-    fresh.Run(ClockedStream::kStartUs, ClockedStream::kStartUs + 0.3 * kSecond);
+    const StartCase& c = GetParam();
+    stream = std::make_unique<ClockedStream>(48000, 512, 0, false);
+    sound = Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtick.wav");
+    stream->Run(kZero, kZero + 10 * kSecond);
+    ASSERT_FALSE(stream->engine->Clock().Settled());
+    // GIVEN a countdown started with no stream
+    const double start = stream->nowUs;
     StreamSchedule schedule;
-    EXPECT_FALSE(schedule.Restart(*fresh.engine, 250));
+    schedule.Restart(*stream->engine, c.periodMs, stream->nowUs);
+    // THEN it looks for the stream again soon, and counts on the steady clock meanwhile
+    EXPECT_EQ(schedule.DueFrame(), Engine::kNow);
+    EXPECT_LE(schedule.WaitUs(*stream->engine, start), 5'000);
+    // WHEN the stream runs a while later (a timer holds it) and the beat fires 20 times
+    stream->Run(kZero, start + c.streamAfterUs);
+    stream->engine->HoldStream();
+    stream->Run(kZero, start + c.streamAfterUs + 20'000);
+    ASSERT_TRUE(stream->engine->Clock().Settled());
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(schedule.OnFrames(*stream->engine));
+        Fire(schedule, std::max(stream->nowUs, schedule.NextWakeUs(*stream->engine)));
+    }
+    stream->Run(kZero, stream->nowUs + kSecond);
+    // THEN every click is on the grid of the start, the first heard one period after it
+    const std::int64_t a0 = stream->engine->Clock().FrameAt(start);
+    const auto played = PlayedFrames();
+    ASSERT_EQ(played.size(), 20u);
+    for (long long n = 1; n <= 20; ++n) EXPECT_EQ(played[n - 1], GridFrame(a0, n, c.periodMs, 48000)) << n;
+    EXPECT_EQ(stream->engine->LatePlays(), 0);
 }
 
-TEST_F(StreamScheduleTest, APlayOutsideAFiringStartsAtTheNextBuffer)
+INSTANTIATE_TEST_SUITE_P(Starts, StreamStartTest,
+                         ::testing::Values(StartCase{"StreamAtOnce", 0, 250},
+                                           StartCase{"StreamAfter80Ms", 80'000, 250},
+                                           StartCase{"StreamAfter50MsAt97Bpm", 50'000, 618}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamScheduleTest, APlayOutsideAFiringStartsAtTheFirstFreeFrame)
 {
     Settle(48000);
     sound->Play();
-    EXPECT_EQ(PlayedFrames(), std::vector<std::int64_t>{stream->engine->FramesRendered()});
+    EXPECT_EQ(PlayedFrames(), std::vector<std::int64_t>{stream->engine->CommittedFrame()});
 }
 
 }  // namespace

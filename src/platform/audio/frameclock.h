@@ -32,9 +32,10 @@ class FrameClock {
 
  private:
   const double m_usPerFrame;
-  double m_offset = 0;  // service thread: steady time of frame 0
-  // A double is all the mapping is, so readers need no lock: they read one atomic.
-  std::atomic<double> m_offsetUs{0};
+  // The steady time of frame 0: the service thread's estimate, which it follows the reports
+  // with, and the copy it publishes. A double is all the mapping is, so readers need no lock.
+  double m_trackedUs = 0;
+  std::atomic<double> m_publishedUs{0};
   std::atomic<bool> m_settled{false};
   std::atomic<std::int64_t> m_jumps{0};
 };

@@ -130,12 +130,13 @@ void Engine::Play(const std::shared_ptr<const Clip>& clip, float gain, std::int6
   ReleaseFinishedClips();
   if (std::find(m_clips.begin(), m_clips.end(), clip) == m_clips.end()) m_clips.push_back(clip);
 
-  Command command;
-  command.kind = Command::Kind::Play;
-  command.clip = clip.get();
-  command.gain = gain;
-  command.frame = frame;
-  command.tag = m_firingTag;
+  const Command command{
+      .kind = Command::Kind::Play,
+      .clip = clip.get(),
+      .gain = gain,
+      .frame = frame,
+      .tag = m_firingTag,
+  };
   // Counted before it is queued, so the clip cannot be freed while the command is in flight.
   clip->voices.fetch_add(1, std::memory_order_relaxed);
   if (!m_commands.Push(command)) {
@@ -147,13 +148,14 @@ void Engine::Play(const std::shared_ptr<const Clip>& clip, float gain, std::int6
 
 void Engine::CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_t keepFrame,
                          std::int64_t keepTo) {
-  Command command;
-  command.kind = Command::Kind::Cancel;
-  command.tag = tag;
-  command.reason = reason;
-  command.frame = keepFrame;
-  command.to = keepTo;
-  command.steadyUs = SteadyMicroseconds();
+  const Command command{
+      .kind = Command::Kind::Cancel,
+      .frame = keepFrame,
+      .to = keepTo,
+      .tag = tag,
+      .reason = reason,
+      .steadyUs = SteadyMicroseconds(),
+  };
   Send(command);
 }
 
@@ -194,10 +196,11 @@ int Engine::FindOrLoadFont(const std::filesystem::path& soundFont) {
     fluid = Fluid::Load(soundFont, m_sampleRate);
   if (!fluid) return -1;
   const int font = static_cast<int>(m_fonts.size());
-  Command command;
-  command.kind = Command::Kind::AddFont;
-  command.font = font;
-  command.fluid = fluid.get();
+  const Command command{
+      .kind = Command::Kind::AddFont,
+      .fluid = fluid.get(),
+      .font = font,
+  };
   Send(command);
   m_fonts.push_back(LoadedFont{soundFont, std::move(fluid), 1u << kPercussionChannel});
   return font;
@@ -219,33 +222,36 @@ SynthChannel Engine::OpenSynthChannel(const std::filesystem::path& soundFont) {
 }
 
 void Engine::CloseSynthChannel(SynthChannel channel) {
-  Command command;
-  command.kind = Command::Kind::NotesOff;
-  command.font = channel.font;
-  command.channel = channel.channel;
+  const Command command{
+      .kind = Command::Kind::NotesOff,
+      .font = channel.font,
+      .channel = channel.channel,
+  };
   Send(command);
   if (channel.font >= 0)
     m_fonts[static_cast<std::size_t>(channel.font)].channelsInUse &= ~(1u << channel.channel);
 }
 
 void Engine::SetProgram(SynthChannel channel, int program) {
-  Command command;
-  command.kind = Command::Kind::Program;
-  command.font = channel.font;
-  command.channel = channel.channel;
-  command.value = program;
+  const Command command{
+      .kind = Command::Kind::Program,
+      .font = channel.font,
+      .channel = channel.channel,
+      .value = program,
+  };
   Send(command);
 }
 
 void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrument,
                       double askedUs) {
-  Command command;
-  command.kind = Command::Kind::Note;
-  command.font = channel.font;
-  command.channel = channel.channel;
-  command.value = note;
-  command.velocity = velocity;
-  command.steadyUs = askedUs < 0 ? SteadyMicroseconds() : askedUs;
+  const Command command{
+      .kind = Command::Kind::Note,
+      .steadyUs = askedUs < 0 ? SteadyMicroseconds() : askedUs,
+      .font = channel.font,
+      .channel = channel.channel,
+      .value = note,
+      .velocity = velocity,
+  };
   Send(command);
 
   AudioEvent event;

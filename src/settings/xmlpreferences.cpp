@@ -61,6 +61,7 @@ void InitPrefFile(const std::string& fileName) {
   if (fileName.empty()) return;
   if (const auto folder = SettingsFolder(); folder && !folder->Exists()) folder->CreateAsFolder();
 
+  // Looked up afresh on purpose: the file is named from the folder as it now stands.
   const auto folder = SettingsFolder();
   const auto file = folder ? folder->Child(fileName) : nullptr;
   if (!file) {

@@ -1,8 +1,8 @@
 #include "app/app.h"
 
 #include "app/startup.h"
-#include "metronome/fswindow.h"
 #include "menubar/menubar1.h"
+#include "metronome/fswindow.h"
 #include "metronome/window1.h"
 #include "settings/xmlpreferences.h"
 #include "tools/aboutwindow.h"

@@ -58,14 +58,10 @@ void MenuBar1::Untitled0()
 void MenuBar1::Untitled1()
 {
     static const ItemDef items[] = {
-        {"EditUndo", "&Undo", "Cmd+Z"},
-        {"UntitledMenu1", "-", nullptr},
-        {"EditCut", "Cu&t", "Cmd+X"},
-        {"EditCopy", "&Copy", "Cmd+C"},
-        {"EditPaste", "&Paste", "Cmd+V"},
-        {"EditClear", "&Delete", ""},
-        {"UntitledMenu0", "-", nullptr},
-        {"EditSelectAll", "Select &All", "Cmd+A"},
+        {"EditUndo", "&Undo", "Cmd+Z"},   {"UntitledMenu1", "-", nullptr},
+        {"EditCut", "Cu&t", "Cmd+X"},     {"EditCopy", "&Copy", "Cmd+C"},
+        {"EditPaste", "&Paste", "Cmd+V"}, {"EditClear", "&Delete", ""},
+        {"UntitledMenu0", "-", nullptr},  {"EditSelectAll", "Select &All", "Cmd+A"},
     };
     BuildMenu(*this, {"EditMenu", "&Edit", ""}, items);
 }

@@ -2,9 +2,8 @@
 
 namespace brevola {
 
-std::pair<std::shared_ptr<platform::Rectangle>, std::shared_ptr<platform::StaticText>>
-AddBeatPanel(platform::Window& window, platform::Bounds bounds, platform::Locks locks,
-             int textSize)
+std::pair<std::shared_ptr<platform::Rectangle>, std::shared_ptr<platform::StaticText>> AddBeatPanel(
+    platform::Window& window, platform::Bounds bounds, platform::Locks locks, int textSize)
 {
     auto panel = window.Add<platform::Rectangle>("Rectangle1");
     Place(*panel, bounds, locks);

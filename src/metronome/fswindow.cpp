@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "metronome/beatpanel.h"
 #include "menubar/menubar1.h"
+#include "metronome/beatpanel.h"
 
 namespace brevola {
 

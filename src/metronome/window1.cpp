@@ -2,9 +2,9 @@
 
 #include <tuple>
 
+#include "menubar/menubar1.h"
 #include "metronome/accent_cont.h"
 #include "metronome/beatpanel.h"
-#include "menubar/menubar1.h"
 
 namespace brevola {
 

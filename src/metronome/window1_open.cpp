@@ -1,8 +1,8 @@
 #include <string>
 
-#include "settings/xmlpreferences.h"
 #include "metronome/sounds.h"
 #include "metronome/window1.h"
+#include "settings/xmlpreferences.h"
 
 namespace brevola {
 

@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
-#include "settings/xmlpreferences.h"
 #include "metronome/window1.h"
 #include "platform/core/text.h"
 #include "platform/ui/clock.h"
+#include "settings/xmlpreferences.h"
 
 namespace brevola {
 
@@ -32,8 +32,8 @@ struct TempoName {
 };
 
 constexpr TempoName kTempoNames[] = {
-    {20, "Larghissimo"}, {40, "Largamente"}, {60, "Largo"},   {66, "Larghetto"},
-    {76, "Adagio"},      {80, "Adagietto"},  {108, "Andante"}, {120, "Moderato"},
+    {20, "Larghissimo"}, {40, "Largamente"}, {60, "Largo"},        {66, "Larghetto"},
+    {76, "Adagio"},      {80, "Adagietto"},  {108, "Andante"},     {120, "Moderato"},
     {168, "Allegro"},    {200, "Presto"},    {300, "Prestissimo"},
 };
 
@@ -96,8 +96,8 @@ bool Window1::tap_in_bpm()
     micros_mark = platform::Microseconds();
     const double interval = (micros_mark - previous) / 1000.0;
     // Two taps at one clock reading ask for the fastest tempo rather than an infinite one.
-    bpm_setting = interval == 0.0 ? Slider1->Maximum()
-                                  : platform::ToInt32(std::round(60000.0 / interval));
+    bpm_setting =
+        interval == 0.0 ? Slider1->Maximum() : platform::ToInt32(std::round(60000.0 / interval));
     Slider1->SetValue(bpm_setting);
     return false;
 }

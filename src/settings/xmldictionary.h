@@ -27,13 +27,14 @@ using platform::Variant;
 // false when any step of the write fails or the file may not be replaced.
 bool SaveXML(const std::shared_ptr<Dictionary>& dictionary, const FolderItem& file, bool plist);
 std::string ExportXMLString(const std::shared_ptr<Dictionary>& dictionary, bool plist);
-std::unique_ptr<pugi::xml_document> ExportXML(const std::shared_ptr<Dictionary>& dictionary, bool plist);
+std::unique_ptr<pugi::xml_document> ExportXML(const std::shared_ptr<Dictionary>& dictionary,
+                                              bool plist);
 // Writes the storage's entries into the element, entries at level 1.
 void ParseStorage(const Variant& storage, pugi::xml_node element, bool plist);
 // The visited list holds, by identity, every container already started in
 // this export; one met again is left empty.
-void ParseStorage(const Variant& storage, pugi::xml_node element, std::vector<Variant>& visited, int level,
-                  bool plist);
+void ParseStorage(const Variant& storage, pugi::xml_node element, std::vector<Variant>& visited,
+                  int level, bool plist);
 // Puts a line end and one tab per level before the node (which has a parent),
 // and the same as its last child when its end tag gets a line of its own.
 void IndentNode(pugi::xml_node node, int level, bool endTagOnOwnLine);

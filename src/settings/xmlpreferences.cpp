@@ -19,27 +19,31 @@ using XMLPreferences::prefs;
 
 namespace {
 
-void ShowMessage(const std::string& heading, const std::string& explanation) {
-  platform::MsgBox(heading + EndOfLine() + EndOfLine() + explanation);
+void ShowMessage(const std::string& heading, const std::string& explanation)
+{
+    platform::MsgBox(heading + EndOfLine() + EndOfLine() + explanation);
 }
 
-std::shared_ptr<platform::FolderItem> SettingsFolder() {
-  const auto applicationData = platform::SpecialFolder::ApplicationData();
-  return applicationData ? applicationData->Child("Brevola") : nullptr;
+std::shared_ptr<platform::FolderItem> SettingsFolder()
+{
+    const auto applicationData = platform::SpecialFolder::ApplicationData();
+    return applicationData ? applicationData->Child("Brevola") : nullptr;
 }
 
 // The stored value when a getter may return it; nothing otherwise, after the
 // message that says why.
-Variant Stored(const std::string& key, const Variant& defaultValue, bool& usable) {
-  usable = false;
-  if (NotInitialized() || !prefs->HasKey(key) || !RightType(key, defaultValue)) return {};
-  usable = true;
-  return prefs->Value(key);
+Variant Stored(const std::string& key, const Variant& defaultValue, bool& usable)
+{
+    usable = false;
+    if (NotInitialized() || !prefs->HasKey(key) || !RightType(key, defaultValue)) return {};
+    usable = true;
+    return prefs->Value(key);
 }
 
-void Store(const std::string& key, const Variant& value) {
-  if (NotInitialized() || !RightType(key, value)) return;
-  prefs->SetValue(key, value);
+void Store(const std::string& key, const Variant& value)
+{
+    if (NotInitialized() || !RightType(key, value)) return;
+    prefs->SetValue(key, value);
 }
 
 // The bound file exists but could not be read: its bytes are all that is left
@@ -48,92 +52,106 @@ bool g_keepUnreadableFile = false;
 
 // Copies the unreadable file to "<name>.unreadable" beside it, replacing an
 // older copy; false when it could not be copied whole.
-bool KeepUnreadableFile() {
-  if (!g_keepUnreadableFile || !prefFile->Exists()) return true;
-  const auto folder = prefFile->Parent();
-  const auto copy = folder ? folder->Child(prefFile->Name() + ".unreadable") : nullptr;
-  return copy && prefFile->CopyFileTo(*copy);
+bool KeepUnreadableFile()
+{
+    if (!g_keepUnreadableFile || !prefFile->Exists()) return true;
+    const auto folder = prefFile->Parent();
+    const auto copy = folder ? folder->Child(prefFile->Name() + ".unreadable") : nullptr;
+    return copy && prefFile->CopyFileTo(*copy);
 }
 
 }  // namespace
 
-void InitPrefFile(const std::string& fileName) {
-  if (fileName.empty()) return;
-  if (const auto folder = SettingsFolder(); folder && !folder->Exists()) folder->CreateAsFolder();
+void InitPrefFile(const std::string& fileName)
+{
+    if (fileName.empty()) return;
+    if (const auto folder = SettingsFolder(); folder && !folder->Exists()) folder->CreateAsFolder();
 
-  // Looked up afresh on purpose: the file is named from the folder as it now stands.
-  const auto folder = SettingsFolder();
-  const auto file = folder ? folder->Child(fileName) : nullptr;
-  if (!file) {
-    ShowMessage("Error Creating Preferences File!!!", "The FolderItem was NIL! <InitPrefFile>");
-    return;
-  }
-  prefs = std::make_shared<platform::Dictionary>();
-  prefFile = file;
-  g_keepUnreadableFile = file->Exists() && !XMLDictionary::LoadXML(prefs, *file);
-  if (g_keepUnreadableFile)
-    ShowMessage("Error Parsing the Preference File!!",
-                "The FolderItem used may not be the correct type of file!");
+    // Looked up afresh on purpose: the file is named from the folder as it now stands.
+    const auto folder = SettingsFolder();
+    const auto file = folder ? folder->Child(fileName) : nullptr;
+    if (!file) {
+        ShowMessage("Error Creating Preferences File!!!", "The FolderItem was NIL! <InitPrefFile>");
+        return;
+    }
+    prefs = std::make_shared<platform::Dictionary>();
+    prefFile = file;
+    g_keepUnreadableFile = file->Exists() && !XMLDictionary::LoadXML(prefs, *file);
+    if (g_keepUnreadableFile)
+        ShowMessage("Error Parsing the Preference File!!",
+                    "The FolderItem used may not be the correct type of file!");
 }
 
-void WritePrefFile() {
-  if (NotInitialized()) return;
-  // A file that cannot be copied is not written over: the user keeps it.
-  if (KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
-    g_keepUnreadableFile = false;
-  else
-    ShowMessage("Error Creating Preferences File!!!",
-                "You must call InitPrefFile to initialize the preferences first!");
-  prefFile->SetMacType("TEXT");
-  prefFile->SetMacCreator("ttxt");
+void WritePrefFile()
+{
+    if (NotInitialized()) return;
+    // A file that cannot be copied is not written over: the user keeps it.
+    if (KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
+        g_keepUnreadableFile = false;
+    else
+        ShowMessage("Error Creating Preferences File!!!",
+                    "You must call InitPrefFile to initialize the preferences first!");
+    prefFile->SetMacType("TEXT");
+    prefFile->SetMacCreator("ttxt");
 }
 
-std::string GetPrefString(const std::string& key, const std::string& defaultValue) {
-  bool usable;
-  const Variant value = Stored(key, defaultValue, usable);
-  return usable ? value.StringValue() : defaultValue;
+std::string GetPrefString(const std::string& key, const std::string& defaultValue)
+{
+    bool usable;
+    const Variant value = Stored(key, defaultValue, usable);
+    return usable ? value.StringValue() : defaultValue;
 }
 
-std::int32_t GetPrefInteger(const std::string& key, std::int32_t defaultValue) {
-  bool usable;
-  const Variant value = Stored(key, defaultValue, usable);
-  return usable ? value.Int32Value() : defaultValue;
+std::int32_t GetPrefInteger(const std::string& key, std::int32_t defaultValue)
+{
+    bool usable;
+    const Variant value = Stored(key, defaultValue, usable);
+    return usable ? value.Int32Value() : defaultValue;
 }
 
-bool GetPrefBoolean(const std::string& key, bool defaultValue) {
-  bool usable;
-  const Variant value = Stored(key, defaultValue, usable);
-  return usable ? value.BooleanValue() : defaultValue;
+bool GetPrefBoolean(const std::string& key, bool defaultValue)
+{
+    bool usable;
+    const Variant value = Stored(key, defaultValue, usable);
+    return usable ? value.BooleanValue() : defaultValue;
 }
 
 std::shared_ptr<platform::Date> GetPrefDate(const std::string& key,
-                                            const std::shared_ptr<platform::Date>& defaultValue) {
-  bool usable;
-  const Variant value = Stored(key, defaultValue, usable);
-  return usable ? value.DateValue() : defaultValue;
+                                            const std::shared_ptr<platform::Date>& defaultValue)
+{
+    bool usable;
+    const Variant value = Stored(key, defaultValue, usable);
+    return usable ? value.DateValue() : defaultValue;
 }
 
 void SetPrefString(const std::string& key, const std::string& value) { Store(key, value); }
 void SetPrefInteger(const std::string& key, std::int32_t value) { Store(key, value); }
 void SetPrefBoolean(const std::string& key, bool value) { Store(key, value); }
-void SetPrefDate(const std::string& key, const std::shared_ptr<platform::Date>& value) { Store(key, value); }
-
-bool RightType(const std::string& key, const Variant& value) {
-  if (!prefs->HasKey(key)) return true;
-  if (platform::VarType(prefs->Value(key)) == platform::VarType(value)) return true;
-  ShowMessage("Preferences Error!", "This Key does not match the assigned Type!" + EndOfLine() + "Key: " + key);
-  return false;
+void SetPrefDate(const std::string& key, const std::shared_ptr<platform::Date>& value)
+{
+    Store(key, value);
 }
 
-bool NotInitialized() {
-  if (prefs && prefFile) return false;
-  ErrorInitMsg();
-  return true;
+bool RightType(const std::string& key, const Variant& value)
+{
+    if (!prefs->HasKey(key)) return true;
+    if (platform::VarType(prefs->Value(key)) == platform::VarType(value)) return true;
+    ShowMessage("Preferences Error!",
+                "This Key does not match the assigned Type!" + EndOfLine() + "Key: " + key);
+    return false;
 }
 
-void ErrorInitMsg() {
-  ShowMessage("Error Creating Preferences File!!!",
-              "You must call InitPrefFile() to initialize the preferences first!");
+bool NotInitialized()
+{
+    if (prefs && prefFile) return false;
+    ErrorInitMsg();
+    return true;
+}
+
+void ErrorInitMsg()
+{
+    ShowMessage("Error Creating Preferences File!!!",
+                "You must call InitPrefFile() to initialize the preferences first!");
 }
 
 }  // namespace brevola

@@ -30,7 +30,8 @@ void WritePrefFile();
 std::string GetPrefString(const std::string& key, const std::string& defaultValue);
 std::int32_t GetPrefInteger(const std::string& key, std::int32_t defaultValue);
 bool GetPrefBoolean(const std::string& key, bool defaultValue);
-std::shared_ptr<platform::Date> GetPrefDate(const std::string& key, const std::shared_ptr<platform::Date>& defaultValue);
+std::shared_ptr<platform::Date> GetPrefDate(const std::string& key,
+                                            const std::shared_ptr<platform::Date>& defaultValue);
 
 void SetPrefString(const std::string& key, const std::string& value);
 void SetPrefInteger(const std::string& key, std::int32_t value);

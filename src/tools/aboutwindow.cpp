@@ -18,15 +18,9 @@ constexpr platform::Color kLinkColor{0x0080FF};
 
 }  // namespace
 
-void aboutWindow::Layout()
-{
-    ApplyLayout(*this, {503, 204, "About Brevola", false, false, true});
-}
+void aboutWindow::Layout() { ApplyLayout(*this, {503, 204, "About Brevola", false, false, true}); }
 
-void aboutWindow::CreateControls()
-{
-    _CreateControls0();
-}
+void aboutWindow::CreateControls() { _CreateControls0(); }
 
 void aboutWindow::_CreateControls0()
 {
@@ -75,10 +69,7 @@ void aboutWindow::CheckBox1_Open()
 
 // Memory only: the main window writes the settings file when it closes, and the tempo
 // slider reads the option at its next change.
-void aboutWindow::CheckBox1_Action()
-{
-    SetPrefBoolean("traditional_bpm", CheckBox1->Value());
-}
+void aboutWindow::CheckBox1_Action() { SetPrefBoolean("traditional_bpm", CheckBox1->Value()); }
 
 namespace instance {
 

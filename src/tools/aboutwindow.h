@@ -14,7 +14,6 @@ public:
     static constexpr const char* kNotice = "\u00A9 2026 Brevola";
     static constexpr const char* kWebAddress = "https://brevola.example.org/";
 
-
     void Layout() override;
     void CreateControls() override;
 

@@ -37,10 +37,7 @@ void ptimer::Layout()
     ApplyLayout(*this, {250, 117, "Practice Timer", false, false, true});
 }
 
-void ptimer::CreateControls()
-{
-    _CreateControls0();
-}
+void ptimer::CreateControls() { _CreateControls0(); }
 
 void ptimer::_CreateControls0()
 {
@@ -91,10 +88,7 @@ void ptimer::sectimer_Action()
 
 namespace instance {
 
-std::shared_ptr<brevola::ptimer> ptimer()
-{
-    return platform::Accessor<brevola::ptimer>();
-}
+std::shared_ptr<brevola::ptimer> ptimer() { return platform::Accessor<brevola::ptimer>(); }
 
 }  // namespace instance
 

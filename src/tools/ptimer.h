@@ -11,7 +11,6 @@ namespace brevola {
 // told by the caption of ssbutton ("Start" stopped, "Stop" running). Created hidden.
 class ptimer : public platform::Window {
 public:
-
     void Layout() override;
     void CreateControls() override;
 

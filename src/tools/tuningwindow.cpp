@@ -37,10 +37,7 @@ void tuningWindow::Layout()
     ApplyLayout(*this, {584, 133, "Tuning", true, false, true});
 }
 
-void tuningWindow::CreateControls()
-{
-    _CreateControls0();
-}
+void tuningWindow::CreateControls() { _CreateControls0(); }
 
 void tuningWindow::_CreateControls0()
 {
@@ -78,35 +75,74 @@ void tuningWindow::_CreateControls0()
 
 void tuningWindow::Event_Open() {}
 
-void tuningWindow::NotePlayer1_Open()
-{
-    NotePlayer1->SetInstrument(80);
-}
+void tuningWindow::NotePlayer1_Open() { NotePlayer1->SetInstrument(80); }
 
 // Each button sets its own note before the click is handled, so ending a note always uses
 // the clicked button's number, whatever was clicked before.
-void tuningWindow::PushButton2_Action() { note = 40; handleClick(*PushButton2); }
-void tuningWindow::PushButton3_Action() { note = 45; handleClick(*PushButton3); }
-void tuningWindow::PushButton5_Action() { note = 50; handleClick(*PushButton5); }
-void tuningWindow::PushButton6_Action() { note = 55; handleClick(*PushButton6); }
-void tuningWindow::PushButton7_Action() { note = 59; handleClick(*PushButton7); }
-void tuningWindow::PushButton8_Action() { note = 62; handleClick(*PushButton8); }
-void tuningWindow::PushButton9_Action() { note = 64; handleClick(*PushButton9); }
-void tuningWindow::PushButton10_Action() { note = 69; handleClick(*PushButton10); }
-void tuningWindow::PushButton11_Action() { note = 60; handleClick(*PushButton11); }
-void tuningWindow::PushButton12_Action() { note = 76; handleClick(*PushButton12); }
-void tuningWindow::PushButton13_Action() { note = 55; handleClick(*PushButton13); }
-void tuningWindow::PushButton4_Action() { note = 48; handleClick(*PushButton4); }
-
-void tuningWindow::startNote()
+void tuningWindow::PushButton2_Action()
 {
-    NotePlayer1->PlayNote(note, 127);
+    note = 40;
+    handleClick(*PushButton2);
+}
+void tuningWindow::PushButton3_Action()
+{
+    note = 45;
+    handleClick(*PushButton3);
+}
+void tuningWindow::PushButton5_Action()
+{
+    note = 50;
+    handleClick(*PushButton5);
+}
+void tuningWindow::PushButton6_Action()
+{
+    note = 55;
+    handleClick(*PushButton6);
+}
+void tuningWindow::PushButton7_Action()
+{
+    note = 59;
+    handleClick(*PushButton7);
+}
+void tuningWindow::PushButton8_Action()
+{
+    note = 62;
+    handleClick(*PushButton8);
+}
+void tuningWindow::PushButton9_Action()
+{
+    note = 64;
+    handleClick(*PushButton9);
+}
+void tuningWindow::PushButton10_Action()
+{
+    note = 69;
+    handleClick(*PushButton10);
+}
+void tuningWindow::PushButton11_Action()
+{
+    note = 60;
+    handleClick(*PushButton11);
+}
+void tuningWindow::PushButton12_Action()
+{
+    note = 76;
+    handleClick(*PushButton12);
+}
+void tuningWindow::PushButton13_Action()
+{
+    note = 55;
+    handleClick(*PushButton13);
+}
+void tuningWindow::PushButton4_Action()
+{
+    note = 48;
+    handleClick(*PushButton4);
 }
 
-void tuningWindow::stopNote()
-{
-    NotePlayer1->PlayNote(note, 0);
-}
+void tuningWindow::startNote() { NotePlayer1->PlayNote(note, 127); }
+
+void tuningWindow::stopNote() { NotePlayer1->PlayNote(note, 0); }
 
 void tuningWindow::handleClick(platform::PushButton& button)
 {

@@ -12,7 +12,6 @@ namespace brevola {
 // "Stop" sounding). Created visible.
 class tuningWindow : public platform::Window {
 public:
-
     void Layout() override;
     void CreateControls() override;
     void Event_Open() override;

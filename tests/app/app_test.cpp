@@ -8,8 +8,8 @@
 
 #include "app/app.h"
 #include "app/startup.h"
-#include "metronome/fswindow.h"
 #include "menubar/menubar1.h"
+#include "metronome/fswindow.h"
 #include "metronome/window1.h"
 #include "settings/xmlpreferences.h"
 #include "support/brevolatest.h"
@@ -28,7 +28,8 @@ std::shared_ptr<platform::MenuItem> ShowAll()
 std::vector<std::type_index> OpenWindows()
 {
     std::vector<std::type_index> types;
-    for (const auto& window : platform::WindowRegistry::Windows()) types.emplace_back(typeid(*window));
+    for (const auto& window : platform::WindowRegistry::Windows())
+        types.emplace_back(typeid(*window));
     return types;
 }
 
@@ -143,7 +144,8 @@ TEST_F(BrevolaTest, ShowAllCommandFlipsTheMarkAndTheSettingWithoutWritingTheFile
         instance::Window1(), instance::fswindow(), instance::ptimer(), instance::tuningWindow()};
     for (const auto& window : withBar) {
         ASSERT_EQ(window->MenuBar(), instance::MenuBar1()) << window->Title();
-        EXPECT_TRUE(window->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
+        EXPECT_TRUE(
+            window->MenuBar()->Child("VantoMenu")->Child("ViewShowAllatStartup")->Checked());
     }
     EXPECT_EQ(instance::aboutWindow()->MenuBar(), nullptr);
 }
@@ -172,7 +174,8 @@ TEST_F(BrevolaTest, AnExceptionThatLeavesTheOpenEventEndsTheRun)
     FailingBox box;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(_Main(), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unhandled exception in a handler: std::bad_alloc\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Unhandled exception in a handler: std::bad_alloc\n");
     EXPECT_EQ(box.Exceptions(), std::vector<std::string>{"std::bad_alloc"});
     EXPECT_EQ(box.QuitCode(), 1);
 }

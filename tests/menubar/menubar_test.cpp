@@ -18,10 +18,12 @@ struct Menu {
 };
 
 const std::vector<Menu> kTree = {
-    {"FileMenu", "&File",
+    {"FileMenu",
+     "&File",
      {{"AboutItem", "About Brevola (and shortcuts)", "Cmd+A"},
       {"FileQuit", "&Quit", "Cmd+Q", true}}},
-    {"EditMenu", "&Edit",
+    {"EditMenu",
+     "&Edit",
      {{"EditUndo", "&Undo", "Cmd+Z"},
       {"UntitledMenu1", "-", ""},
       {"EditCut", "Cu&t", "Cmd+X"},
@@ -30,7 +32,8 @@ const std::vector<Menu> kTree = {
       {"EditClear", "&Delete", ""},
       {"UntitledMenu0", "-", ""},
       {"EditSelectAll", "Select &All", "Cmd+A"}}},
-    {"VantoMenu", "View",
+    {"VantoMenu",
+     "View",
      {{"vfullscreen", "Show Full Screen View", "Cmd+F"},
       {"vptimer", "Show Practice Timer", "Cmd+T"},
       {"showtuning", "Show Tuning Notes", "Cmd+N"},

@@ -105,12 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BeatCase{"OneBeatAccented", 1, {1}, 3, {kTick, kTick, kTick}, "1", 3},
         BeatCase{"OneBeatNormal", 1, {0, 1}, 3, {kTock, kTock, kTock}, "1", 3},
-        BeatCase{"FourBeatsFirstAccented", 4, {1}, 10,
-                 Repeat({kTick, kTock, kTock, kTock}, 3), "2", 2},
-        BeatCase{"DigitsTwoToNineAreNormal", 8, {2, 3, 4, 5, 6, 7, 8, 9}, 8,
-                 Repeat({kTock}, 8), "8", 1},
-        BeatCase{"SixtyFourBeatsLastAccented", 64, OnlyLastOf64(), 64, TocksThenTick(63), "64",
-                 1}),
+        BeatCase{
+            "FourBeatsFirstAccented", 4, {1}, 10, Repeat({kTick, kTock, kTock, kTock}, 3), "2", 2},
+        BeatCase{
+            "DigitsTwoToNineAreNormal", 8, {2, 3, 4, 5, 6, 7, 8, 9}, 8, Repeat({kTock}, 8), "8", 1},
+        BeatCase{"SixtyFourBeatsLastAccented", 64, OnlyLastOf64(), 64, TocksThenTick(63), "64", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BeatTest, LastBeatOfSixtyFourIsRedThenCountsOneCycle)
@@ -214,7 +213,8 @@ TEST_F(BeatTest, ABeatCreatesTheViewHiddenAndWritesItOnlyWhileVisible)
 
     // A beat while there is no view makes one, hidden, and leaves its layout values.
     Beat();
-    auto view = std::static_pointer_cast<fswindow>(platform::WindowRegistry::Find(typeid(fswindow)));
+    auto view =
+        std::static_pointer_cast<fswindow>(platform::WindowRegistry::Find(typeid(fswindow)));
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->Visible());
     EXPECT_EQ(view->Rectangle1->FillColor(), kBlack);
@@ -235,7 +235,8 @@ TEST_F(BeatTest, ABeatCreatesTheViewHiddenAndWritesItOnlyWhileVisible)
     // Closed while running: the next beat makes a fresh hidden view in its layout state.
     ui.CloseBox(*view);
     Beat();
-    auto fresh = std::static_pointer_cast<fswindow>(platform::WindowRegistry::Find(typeid(fswindow)));
+    auto fresh =
+        std::static_pointer_cast<fswindow>(platform::WindowRegistry::Find(typeid(fswindow)));
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, view);
     EXPECT_FALSE(fresh->Visible());

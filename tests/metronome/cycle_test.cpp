@@ -67,11 +67,12 @@ TEST_F(CycleTest, WindowGrowsByOneRowPerStartedGroupOfEight)
     const struct {
         int beats, height, labelTop, sliderTop;
         const char* label;
-    } cases[] = {{1, 581, 516, 539, "1 Beat Per Cycle"},   {2, 581, 516, 539, "2 Beats Per Cycle"},
-                 {8, 581, 516, 539, "8 Beats Per Cycle"},  {9, 597, 532, 555, "9 Beats Per Cycle"},
-                 {16, 597, 532, 555, "16 Beats Per Cycle"}, {17, 613, 548, 571, "17 Beats Per Cycle"},
-                 {33, 645, 580, 603, "33 Beats Per Cycle"}, {57, 693, 628, 651, "57 Beats Per Cycle"},
-                 {64, 693, 628, 651, "64 Beats Per Cycle"}};
+    } cases[] = {
+        {1, 581, 516, 539, "1 Beat Per Cycle"},    {2, 581, 516, 539, "2 Beats Per Cycle"},
+        {8, 581, 516, 539, "8 Beats Per Cycle"},   {9, 597, 532, 555, "9 Beats Per Cycle"},
+        {16, 597, 532, 555, "16 Beats Per Cycle"}, {17, 613, 548, 571, "17 Beats Per Cycle"},
+        {33, 645, 580, 603, "33 Beats Per Cycle"}, {57, 693, 628, 651, "57 Beats Per Cycle"},
+        {64, 693, 628, 651, "64 Beats Per Cycle"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.beats);
         ASSERT_TRUE(ui.MoveSlider(*w->Slider3, c.beats));

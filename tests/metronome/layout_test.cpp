@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "menubar/menubar1.h"
 #include "metronome/accent_cont.h"
 #include "metronome/fswindow.h"
-#include "menubar/menubar1.h"
 #include "metronome/window1.h"
 #include "support/brevolatest.h"
 
@@ -49,10 +49,10 @@ TEST_F(Window1Layout, WindowValues)
 TEST_F(Window1Layout, TwentyControlsInCreationOrder)
 {
     const std::vector<std::string> expected = {
-        "PushButton5", "PushButton4", "Slider1",     "StaticText3",  "Rectangle1",
-        "StaticText1", "Timer1",      "PushButton1", "Slider3",      "StaticText2",
+        "PushButton5", "PushButton4",  "Slider1",      "StaticText3",  "Rectangle1",
+        "StaticText1", "Timer1",       "PushButton1",  "Slider3",      "StaticText2",
         "StaticText4", "ProgressBar1", "BevelButton1", "accent_cont1", "StaticText5",
-        "PushButton3", "PushButton2", "volslider",   "StaticText6",  "setvol"};
+        "PushButton3", "PushButton2",  "volslider",    "StaticText6",  "setvol"};
     std::vector<std::string> names;
     for (const auto& control : w->Controls()) names.push_back(control->Name());
     EXPECT_EQ(names, expected);
@@ -145,7 +145,7 @@ TEST_F(Window1Layout, TextsSizesAndStyles)
                   platform::Color{t.name == std::string("StaticText1") ? 0xFFFFFFu : 0u});
     }
     const Text buttons[] = {
-        {"PushButton5", ">>", 8, 0, true, false}, {"PushButton4", "<<", 8, 0, true, false},
+        {"PushButton5", ">>", 8, 0, true, false},      {"PushButton4", "<<", 8, 0, true, false},
         {"PushButton1", "Start", 16, 0, false, false}, {"PushButton3", ">", 0, 0, true, false},
         {"PushButton2", "<", 0, 0, true, false},
     };

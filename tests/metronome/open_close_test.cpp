@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "mainwindow_test.h"
+#include "menubar/menubar1.h"
 #include "metronome/accent_cont.h"
 #include "metronome/fswindow.h"
-#include "menubar/menubar1.h"
 #include "metronome/sounds.h"
 
 namespace brevola::test {
@@ -187,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, StoredPattern,
     ::testing::Values(PatternCase{"Short", "10", {1}}, PatternCase{"Letters", "abc1", {4}},
                       PatternCase{"TenthBeat", "0000000001", {10}},
-                      PatternCase{"LettersOutsideAscii", "\xC3\xA4\xC3\xB6\xE2\x82\xAC" "1", {4}},
+                      PatternCase{"LettersOutsideAscii",
+                                  "\xC3\xA4\xC3\xB6\xE2\x82\xAC"
+                                  "1",
+                                  {4}},
                       PatternCase{"SeventyDigits", std::string(63, '0') + "1111111", {64}},
                       PatternCase{"Empty", "", {}},
                       PatternCase{"Every", std::string(64, '1'), AllBeats()}),

@@ -50,16 +50,14 @@ TEST_P(Snapping, TempoIsTheSnappedValueWhileTheSliderStays)
     ExpectTempo(GetParam().tempo);
 }
 
-INSTANTIATE_TEST_SUITE_P(BandEdges, Snapping,
-                         ::testing::Values(SnapCase{1, 2}, SnapCase{2, 2}, SnapCase{3, 2},
-                                           SnapCase{59, 58}, SnapCase{60, 60}, SnapCase{61, 60},
-                                           SnapCase{62, 60}, SnapCase{63, 63}, SnapCase{72, 72},
-                                           SnapCase{73, 72}, SnapCase{120, 120},
-                                           SnapCase{121, 120}, SnapCase{125, 120},
-                                           SnapCase{126, 126}, SnapCase{150, 150},
-                                           SnapCase{151, 150}, SnapCase{152, 150},
-                                           SnapCase{153, 152}, SnapCase{159, 152},
-                                           SnapCase{160, 160}, SnapCase{240, 240}));
+INSTANTIATE_TEST_SUITE_P(
+    BandEdges, Snapping,
+    ::testing::Values(SnapCase{1, 2}, SnapCase{2, 2}, SnapCase{3, 2}, SnapCase{59, 58},
+                      SnapCase{60, 60}, SnapCase{61, 60}, SnapCase{62, 60}, SnapCase{63, 63},
+                      SnapCase{72, 72}, SnapCase{73, 72}, SnapCase{120, 120}, SnapCase{121, 120},
+                      SnapCase{125, 120}, SnapCase{126, 126}, SnapCase{150, 150},
+                      SnapCase{151, 150}, SnapCase{152, 150}, SnapCase{153, 152},
+                      SnapCase{159, 152}, SnapCase{160, 160}, SnapCase{240, 240}));
 
 // Across the whole range: 63 traditional tempos, never falling as the slider rises.
 TEST_F(TempoTest, SnappedTemposRiseWithTheSliderAndNumberSixtyThree)
@@ -98,11 +96,11 @@ TEST_F(TempoTest, NameChangesJustAboveEachLimit)
     const struct {
         int tempo;
         const char* name;
-    } cases[] = {{1, "Larghissimo"},  {20, "Larghissimo"}, {21, "Largamente"}, {40, "Largamente"},
-                 {41, "Largo"},       {60, "Largo"},       {61, "Larghetto"},  {66, "Larghetto"},
-                 {67, "Adagio"},      {76, "Adagio"},      {77, "Adagietto"},  {80, "Adagietto"},
-                 {81, "Andante"},     {108, "Andante"},    {109, "Moderato"},  {120, "Moderato"},
-                 {121, "Allegro"},    {168, "Allegro"},    {169, "Presto"},    {200, "Presto"},
+    } cases[] = {{1, "Larghissimo"},   {20, "Larghissimo"}, {21, "Largamente"}, {40, "Largamente"},
+                 {41, "Largo"},        {60, "Largo"},       {61, "Larghetto"},  {66, "Larghetto"},
+                 {67, "Adagio"},       {76, "Adagio"},      {77, "Adagietto"},  {80, "Adagietto"},
+                 {81, "Andante"},      {108, "Andante"},    {109, "Moderato"},  {120, "Moderato"},
+                 {121, "Allegro"},     {168, "Allegro"},    {169, "Presto"},    {200, "Presto"},
                  {201, "Prestissimo"}, {240, "Prestissimo"}};
     for (const auto& c : cases) {
         SetTempoSlider(c.tempo);
@@ -128,7 +126,7 @@ TEST_F(TempoTest, StepButtonsMoveTheSliderWithinItsRange)
                  {">", 100, 101},  {">", 240, 240},  {"<", 100, 99},  {"<", 1, 1}};
     for (const auto& c : cases) {
         SetTempoSlider(c.from);
-        auto button = c.caption == std::string(">>")  ? w->PushButton5
+        auto button = c.caption == std::string(">>")   ? w->PushButton5
                       : c.caption == std::string("<<") ? w->PushButton4
                       : c.caption == std::string(">")  ? w->PushButton3
                                                        : w->PushButton2;

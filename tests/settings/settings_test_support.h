@@ -16,8 +16,9 @@
 
 namespace platform {
 // Shows a value's kind and text in test failures.
-inline void PrintTo(const Variant& value, std::ostream* out) {
-  *out << "kind " << int(value.Type()) << " \"" << value.StringValue() << '"';
+inline void PrintTo(const Variant& value, std::ostream* out)
+{
+    *out << "kind " << int(value.Type()) << " \"" << value.StringValue() << '"';
 }
 }  // namespace platform
 
@@ -37,47 +38,54 @@ inline const std::string kPlistHead =
     "<plist version=\"1.0\">\n<dict>";
 inline const std::string kPlistTail = "\n</dict>\n</plist>\n";
 
-inline std::shared_ptr<platform::Dictionary> OneEntry(const platform::Variant& key, const platform::Variant& value) {
-  auto dictionary = std::make_shared<platform::Dictionary>();
-  dictionary->SetValue(key, value);
-  return dictionary;
+inline std::shared_ptr<platform::Dictionary> OneEntry(const platform::Variant& key,
+                                                      const platform::Variant& value)
+{
+    auto dictionary = std::make_shared<platform::Dictionary>();
+    dictionary->SetValue(key, value);
+    return dictionary;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+inline void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A fresh folder per test, with the user's configuration folder inside it and
 // every message box recorded instead of shown. Each test starts, as the
 // program does, with the settings store uninitialised.
 class SettingsFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    XMLPreferences::prefs.reset();
-    XMLPreferences::prefFile.reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "brevola-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
-    m_config = m_root / "config";
-    std::filesystem::create_directory(m_config);
-    ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-    platform::SetMsgBoxSink([this](const std::string& text) { m_messages.push_back(text); });
-  }
-  void TearDown() override {
-    XMLPreferences::prefs.reset();
-    XMLPreferences::prefFile.reset();
-    platform::SetMsgBoxSink(nullptr);
-    std::filesystem::remove_all(m_root);
-  }
+protected:
+    void SetUp() override
+    {
+        XMLPreferences::prefs.reset();
+        XMLPreferences::prefFile.reset();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brevola-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_config = m_root / "config";
+        std::filesystem::create_directory(m_config);
+        ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+        platform::SetMsgBoxSink([this](const std::string& text) { m_messages.push_back(text); });
+    }
+    void TearDown() override
+    {
+        XMLPreferences::prefs.reset();
+        XMLPreferences::prefFile.reset();
+        platform::SetMsgBoxSink(nullptr);
+        std::filesystem::remove_all(m_root);
+    }
 
-  std::filesystem::path m_root;
-  std::filesystem::path m_config;
-  std::vector<std::string> m_messages;
+    std::filesystem::path m_root;
+    std::filesystem::path m_config;
+    std::vector<std::string> m_messages;
 };
 
 }  // namespace brevola::test

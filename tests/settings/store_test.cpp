@@ -16,244 +16,271 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMessage1 = "Error Creating Preferences File!!!\n\nThe FolderItem was NIL! <InitPrefFile>";
+const std::string kMessage1 =
+    "Error Creating Preferences File!!!\n\nThe FolderItem was NIL! <InitPrefFile>";
 const std::string kMessage2 =
-    "Error Parsing the Preference File!!\n\nThe FolderItem used may not be the correct type of file!";
+    "Error Parsing the Preference File!!\n\nThe FolderItem used may not be the correct type of "
+    "file!";
 const std::string kMessage3 =
-    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile to initialize the preferences first!";
+    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile to initialize the "
+    "preferences first!";
 const std::string kMessage4 =
-    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile() to initialize the preferences first!";
-std::string Message5(const std::string& key) {
-  return "Preferences Error!\n\nThis Key does not match the assigned Type!\nKey: " + key;
+    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile() to initialize the "
+    "preferences first!";
+std::string Message5(const std::string& key)
+{
+    return "Preferences Error!\n\nThis Key does not match the assigned Type!\nKey: " + key;
 }
 
 const std::string kDefaultPattern = "1" + std::string(62, '0');
 
 class Store : public SettingsFixture {
- protected:
-  fs::path Folder() const { return m_config / "Brevola"; }
-  fs::path File() const { return Folder() / "bv-settings.xml"; }
-  void WriteSettings(const std::string& body) {
-    fs::create_directories(Folder());
-    WriteFile(File(), kXmldictHead + body + kXmldictTail);
-  }
-  // What the main window stores at its close.
-  void StoreAsAtClose() {
-    SetPrefInteger("bpm_setting", 96);
-    SetPrefInteger("cycle_length", 3);
-    SetPrefInteger("volume", 70);
-    SetPrefString("beat_array_str", "1" + std::string(63, '0'));
-  }
-  const std::string kClosedBody =
-      "\n\t<key>bpm_setting</key>\n\t<integer>96</integer>"
-      "\n\t<key>cycle_length</key>\n\t<integer>3</integer>"
-      "\n\t<key>volume</key>\n\t<integer>70</integer>"
-      "\n\t<key>beat_array_str</key>\n\t<string>1" +
-      std::string(63, '0') + "</string>";
+protected:
+    fs::path Folder() const { return m_config / "Brevola"; }
+    fs::path File() const { return Folder() / "bv-settings.xml"; }
+    void WriteSettings(const std::string& body)
+    {
+        fs::create_directories(Folder());
+        WriteFile(File(), kXmldictHead + body + kXmldictTail);
+    }
+    // What the main window stores at its close.
+    void StoreAsAtClose()
+    {
+        SetPrefInteger("bpm_setting", 96);
+        SetPrefInteger("cycle_length", 3);
+        SetPrefInteger("volume", 70);
+        SetPrefString("beat_array_str", "1" + std::string(63, '0'));
+    }
+    const std::string kClosedBody =
+        "\n\t<key>bpm_setting</key>\n\t<integer>96</integer>"
+        "\n\t<key>cycle_length</key>\n\t<integer>3</integer>"
+        "\n\t<key>volume</key>\n\t<integer>70</integer>"
+        "\n\t<key>beat_array_str</key>\n\t<string>1" +
+        std::string(63, '0') + "</string>";
 };
 
 }  // namespace
 
-TEST_F(Store, FirstStartCreatesTheFolderSilently) {
-  InitPrefFile("bv-settings.xml");
-  EXPECT_TRUE(fs::is_directory(Folder()));
-  EXPECT_FALSE(fs::exists(File()));
-  EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
-  EXPECT_EQ(GetPrefInteger("cycle_length", 4), 4);
-  EXPECT_EQ(GetPrefString("beat_array_str", kDefaultPattern), kDefaultPattern);
-  EXPECT_FALSE(GetPrefBoolean("show_all_windows", false));
-  EXPECT_TRUE(m_messages.empty());
+TEST_F(Store, FirstStartCreatesTheFolderSilently)
+{
+    InitPrefFile("bv-settings.xml");
+    EXPECT_TRUE(fs::is_directory(Folder()));
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
+    EXPECT_EQ(GetPrefInteger("cycle_length", 4), 4);
+    EXPECT_EQ(GetPrefString("beat_array_str", kDefaultPattern), kDefaultPattern);
+    EXPECT_FALSE(GetPrefBoolean("show_all_windows", false));
+    EXPECT_TRUE(m_messages.empty());
 
-  StoreAsAtClose();
-  WritePrefFile();
-  EXPECT_TRUE(m_messages.empty());
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + kClosedBody + kXmldictTail);
-}
-
-TEST_F(Store, FirstStartWithoutAConfigurationFolder) {
-  const fs::path fresh = m_root / "new-account" / ".config";
-  ::setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
-  InitPrefFile("bv-settings.xml");
-  SetPrefInteger("volume", 70);
-  WritePrefFile();
-  EXPECT_TRUE(m_messages.empty());
-  EXPECT_TRUE(fs::exists(fresh / "Brevola" / "bv-settings.xml"));
-}
-
-TEST_F(Store, SettingsComeBackAfterARestart) {
-  InitPrefFile("bv-settings.xml");
-  StoreAsAtClose();
-  SetPrefBoolean("show_all_windows", true);
-  auto when = std::make_shared<platform::Date>(1797224931);
-  SetPrefDate("last_run", when);
-  EXPECT_EQ(GetPrefDate("last_run", nullptr), nullptr);  // kind of nothing differs from a date
-  EXPECT_EQ(m_messages, std::vector<std::string>{Message5("last_run")});
-  EXPECT_EQ(GetPrefDate("last_run", std::make_shared<platform::Date>()), when);  // the caller's own object
-  WritePrefFile();
-
-  XMLPreferences::prefs.reset();
-  XMLPreferences::prefFile.reset();
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 96);
-  EXPECT_EQ(GetPrefInteger("volume", 100), 70);
-  EXPECT_EQ(GetPrefString("beat_array_str", kDefaultPattern), "1" + std::string(63, '0'));
-  EXPECT_TRUE(GetPrefBoolean("show_all_windows", false));
-  EXPECT_EQ(GetPrefDate("last_run", std::make_shared<platform::Date>())->TotalSeconds(), 1797224931);
-  EXPECT_EQ(m_messages.size(), 1u);
-}
-
-TEST_F(Store, EmptyFileNameLeavesTheStoreUninitialised) {
-  InitPrefFile("");
-  EXPECT_FALSE(fs::exists(Folder()));
-  EXPECT_TRUE(m_messages.empty());
-
-  EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
-  EXPECT_EQ(GetPrefString("beat_array_str", "x"), "x");
-  EXPECT_TRUE(GetPrefBoolean("traditional_bpm", true));
-  SetPrefInteger("bpm_setting", 90);
-  WritePrefFile();
-  EXPECT_EQ(m_messages, std::vector<std::string>(5, kMessage4));
-  EXPECT_FALSE(fs::exists(Folder()));
-}
-
-TEST_F(Store, NoFileReferenceShowsMessage1) {
-  InitPrefFile("a/b.xml");  // no such child can be named
-  EXPECT_EQ(m_messages, std::vector<std::string>{kMessage1});
-  EXPECT_FALSE(XMLPreferences::prefs);
-
-  // An earlier binding stays.
-  InitPrefFile("bv-settings.xml");
-  SetPrefInteger("volume", 5);
-  InitPrefFile("a/b.xml");
-  EXPECT_EQ(GetPrefInteger("volume", 100), 5);
-
-  // No application-data folder at all.
-  ::unsetenv("XDG_CONFIG_HOME");
-  const std::string home = getenv("HOME") ? getenv("HOME") : "";
-  ::unsetenv("HOME");
-  InitPrefFile("bv-settings.xml");
-  if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
-  EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage1, kMessage1, kMessage1}));
-  EXPECT_EQ(GetPrefInteger("volume", 100), 5);
-}
-
-TEST_F(Store, FileThatIsNotXmlGivesDefaultsAndIsReplaced) {
-  fs::create_directories(Folder());
-  WriteFile(File(), "bpm=200\nthis is not XML\n");
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
-  EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
-
-  StoreAsAtClose();
-  WritePrefFile();
-  EXPECT_EQ(m_messages.size(), 1u);
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + kClosedBody + kXmldictTail);
-}
-
-TEST_F(Store, RefusedRootGivesMessage2AndEmptySettings) {
-  fs::create_directories(Folder());
-  WriteFile(File(), "<xmldict version=\"2\"><key>volume</key><integer>5</integer></xmldict>");
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
-  EXPECT_EQ(XMLPreferences::prefs->Count(), 0);
-}
-
-TEST_F(Store, TextUnderVolumeIsKeptAndReported) {
-  WriteSettings("\n\t<key>volume</key>\n\t<string>loud</string>");
-  InitPrefFile("bv-settings.xml");
-  EXPECT_TRUE(m_messages.empty());
-
-  EXPECT_EQ(GetPrefInteger("volume", 100), 100);
-  ASSERT_EQ(m_messages, std::vector<std::string>{Message5("volume")});
-  SetPrefInteger("volume", 70);
-  EXPECT_EQ(m_messages, std::vector<std::string>(2, Message5("volume")));
-  EXPECT_EQ(XMLPreferences::prefs->Value("volume"), Variant("loud"));
-
-  WritePrefFile();
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + "\n\t<key>volume</key>\n\t<string>loud</string>" + kXmldictTail);
-}
-
-TEST_F(Store, NullValueCanBeNeitherReadNorReplaced) {
-  WriteSettings("\n\t<key>cycle_length</key>\n\t<null/>");
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(GetPrefInteger("cycle_length", 4), 4);
-  SetPrefInteger("cycle_length", 8);
-  EXPECT_EQ(m_messages, std::vector<std::string>(2, Message5("cycle_length")));
-  WritePrefFile();
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + "\n\t<key>cycle_length</key>\n\t<null/>" + kXmldictTail);
-}
-
-TEST_F(Store, DefaultsAreNeverStored) {
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(GetPrefInteger("volume", 100), 100);
-  SetPrefBoolean("traditional_bpm", false);  // equal to its default, still stored
-  WritePrefFile();
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + "\n\t<key>traditional_bpm</key>\n\t<false/>" + kXmldictTail);
-  EXPECT_TRUE(m_messages.empty());
-}
-
-TEST_F(Store, KeysRegardCase) {
-  InitPrefFile("bv-settings.xml");
-  SetPrefInteger("volume", 1);
-  SetPrefString("Volume", "x");
-  EXPECT_EQ(GetPrefInteger("volume", 100), 1);
-  EXPECT_EQ(GetPrefString("Volume", ""), "x");
-  EXPECT_TRUE(m_messages.empty());
-}
-
-TEST_F(Store, UnwritableFolderKeepsTheOldFileAndMemory) {
-  WriteSettings("\n\t<key>volume</key>\n\t<integer>40</integer>");
-  const std::string before = ReadFile(File());
-  InitPrefFile("bv-settings.xml");
-  SetPrefInteger("volume", 90);
-
-  // GIVEN a plain file where the folder "Brevola" should be
-  fs::rename(Folder(), m_root / "moved");
-  WriteFile(Folder(), "not a folder");
-  // WHEN the settings are written
-  WritePrefFile();
-  // THEN message 3, memory as it was, and a later write tries again
-  EXPECT_EQ(m_messages, std::vector<std::string>{kMessage3});
-  EXPECT_EQ(GetPrefInteger("volume", 100), 90);
-  EXPECT_EQ(XMLPreferences::prefs->Count(), 1);
-  fs::remove(Folder());
-  fs::rename(m_root / "moved", Folder());
-  EXPECT_EQ(ReadFile(File()), before);
-  WritePrefFile();
-  EXPECT_EQ(m_messages.size(), 1u);
-  EXPECT_EQ(ReadFile(File()), kXmldictHead + "\n\t<key>volume</key>\n\t<integer>90</integer>" + kXmldictTail);
-}
-
-TEST_F(Store, WriteThatFailsHalfWayLeavesThePreviousFileWhole) {
-  WriteSettings("\n\t<key>volume</key>\n\t<integer>40</integer>");
-  const std::string before = ReadFile(File());
-  InitPrefFile("bv-settings.xml");
-  SetPrefString("beat_array_str", std::string(4000, '1'));
-
-  // A child process may write only 1000 bytes to any file, so the write stops
-  // part of the way through the new text.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    StoreAsAtClose();
     WritePrefFile();
-    ::_exit(m_messages == std::vector<std::string>{kMessage3} ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not show message 3 alone";
-  EXPECT_EQ(ReadFile(File()), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(ReadFile(File()), kXmldictHead + kClosedBody + kXmldictTail);
 }
 
-TEST_F(Store, FolderWhereTheFileShouldBe) {
-  fs::create_directories(File());
-  InitPrefFile("bv-settings.xml");
-  EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
-  WritePrefFile();
-  EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage2, kMessage3}));
-  EXPECT_TRUE(fs::is_directory(File()));
+TEST_F(Store, FirstStartWithoutAConfigurationFolder)
+{
+    const fs::path fresh = m_root / "new-account" / ".config";
+    ::setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
+    InitPrefFile("bv-settings.xml");
+    SetPrefInteger("volume", 70);
+    WritePrefFile();
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(fs::exists(fresh / "Brevola" / "bv-settings.xml"));
+}
+
+TEST_F(Store, SettingsComeBackAfterARestart)
+{
+    InitPrefFile("bv-settings.xml");
+    StoreAsAtClose();
+    SetPrefBoolean("show_all_windows", true);
+    auto when = std::make_shared<platform::Date>(1797224931);
+    SetPrefDate("last_run", when);
+    EXPECT_EQ(GetPrefDate("last_run", nullptr), nullptr);  // kind of nothing differs from a date
+    EXPECT_EQ(m_messages, std::vector<std::string>{Message5("last_run")});
+    EXPECT_EQ(GetPrefDate("last_run", std::make_shared<platform::Date>()),
+              when);  // the caller's own object
+    WritePrefFile();
+
+    XMLPreferences::prefs.reset();
+    XMLPreferences::prefFile.reset();
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 96);
+    EXPECT_EQ(GetPrefInteger("volume", 100), 70);
+    EXPECT_EQ(GetPrefString("beat_array_str", kDefaultPattern), "1" + std::string(63, '0'));
+    EXPECT_TRUE(GetPrefBoolean("show_all_windows", false));
+    EXPECT_EQ(GetPrefDate("last_run", std::make_shared<platform::Date>())->TotalSeconds(),
+              1797224931);
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(Store, EmptyFileNameLeavesTheStoreUninitialised)
+{
+    InitPrefFile("");
+    EXPECT_FALSE(fs::exists(Folder()));
+    EXPECT_TRUE(m_messages.empty());
+
+    EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
+    EXPECT_EQ(GetPrefString("beat_array_str", "x"), "x");
+    EXPECT_TRUE(GetPrefBoolean("traditional_bpm", true));
+    SetPrefInteger("bpm_setting", 90);
+    WritePrefFile();
+    EXPECT_EQ(m_messages, std::vector<std::string>(5, kMessage4));
+    EXPECT_FALSE(fs::exists(Folder()));
+}
+
+TEST_F(Store, NoFileReferenceShowsMessage1)
+{
+    InitPrefFile("a/b.xml");  // no such child can be named
+    EXPECT_EQ(m_messages, std::vector<std::string>{kMessage1});
+    EXPECT_FALSE(XMLPreferences::prefs);
+
+    // An earlier binding stays.
+    InitPrefFile("bv-settings.xml");
+    SetPrefInteger("volume", 5);
+    InitPrefFile("a/b.xml");
+    EXPECT_EQ(GetPrefInteger("volume", 100), 5);
+
+    // No application-data folder at all.
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    ::unsetenv("HOME");
+    InitPrefFile("bv-settings.xml");
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage1, kMessage1, kMessage1}));
+    EXPECT_EQ(GetPrefInteger("volume", 100), 5);
+}
+
+TEST_F(Store, FileThatIsNotXmlGivesDefaultsAndIsReplaced)
+{
+    fs::create_directories(Folder());
+    WriteFile(File(), "bpm=200\nthis is not XML\n");
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
+    EXPECT_EQ(GetPrefInteger("bpm_setting", 120), 120);
+
+    StoreAsAtClose();
+    WritePrefFile();
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(ReadFile(File()), kXmldictHead + kClosedBody + kXmldictTail);
+}
+
+TEST_F(Store, RefusedRootGivesMessage2AndEmptySettings)
+{
+    fs::create_directories(Folder());
+    WriteFile(File(), "<xmldict version=\"2\"><key>volume</key><integer>5</integer></xmldict>");
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
+    EXPECT_EQ(XMLPreferences::prefs->Count(), 0);
+}
+
+TEST_F(Store, TextUnderVolumeIsKeptAndReported)
+{
+    WriteSettings("\n\t<key>volume</key>\n\t<string>loud</string>");
+    InitPrefFile("bv-settings.xml");
+    EXPECT_TRUE(m_messages.empty());
+
+    EXPECT_EQ(GetPrefInteger("volume", 100), 100);
+    ASSERT_EQ(m_messages, std::vector<std::string>{Message5("volume")});
+    SetPrefInteger("volume", 70);
+    EXPECT_EQ(m_messages, std::vector<std::string>(2, Message5("volume")));
+    EXPECT_EQ(XMLPreferences::prefs->Value("volume"), Variant("loud"));
+
+    WritePrefFile();
+    EXPECT_EQ(ReadFile(File()),
+              kXmldictHead + "\n\t<key>volume</key>\n\t<string>loud</string>" + kXmldictTail);
+}
+
+TEST_F(Store, NullValueCanBeNeitherReadNorReplaced)
+{
+    WriteSettings("\n\t<key>cycle_length</key>\n\t<null/>");
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(GetPrefInteger("cycle_length", 4), 4);
+    SetPrefInteger("cycle_length", 8);
+    EXPECT_EQ(m_messages, std::vector<std::string>(2, Message5("cycle_length")));
+    WritePrefFile();
+    EXPECT_EQ(ReadFile(File()),
+              kXmldictHead + "\n\t<key>cycle_length</key>\n\t<null/>" + kXmldictTail);
+}
+
+TEST_F(Store, DefaultsAreNeverStored)
+{
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(GetPrefInteger("volume", 100), 100);
+    SetPrefBoolean("traditional_bpm", false);  // equal to its default, still stored
+    WritePrefFile();
+    EXPECT_EQ(ReadFile(File()),
+              kXmldictHead + "\n\t<key>traditional_bpm</key>\n\t<false/>" + kXmldictTail);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(Store, KeysRegardCase)
+{
+    InitPrefFile("bv-settings.xml");
+    SetPrefInteger("volume", 1);
+    SetPrefString("Volume", "x");
+    EXPECT_EQ(GetPrefInteger("volume", 100), 1);
+    EXPECT_EQ(GetPrefString("Volume", ""), "x");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(Store, UnwritableFolderKeepsTheOldFileAndMemory)
+{
+    WriteSettings("\n\t<key>volume</key>\n\t<integer>40</integer>");
+    const std::string before = ReadFile(File());
+    InitPrefFile("bv-settings.xml");
+    SetPrefInteger("volume", 90);
+
+    // GIVEN a plain file where the folder "Brevola" should be
+    fs::rename(Folder(), m_root / "moved");
+    WriteFile(Folder(), "not a folder");
+    // WHEN the settings are written
+    WritePrefFile();
+    // THEN message 3, memory as it was, and a later write tries again
+    EXPECT_EQ(m_messages, std::vector<std::string>{kMessage3});
+    EXPECT_EQ(GetPrefInteger("volume", 100), 90);
+    EXPECT_EQ(XMLPreferences::prefs->Count(), 1);
+    fs::remove(Folder());
+    fs::rename(m_root / "moved", Folder());
+    EXPECT_EQ(ReadFile(File()), before);
+    WritePrefFile();
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(ReadFile(File()),
+              kXmldictHead + "\n\t<key>volume</key>\n\t<integer>90</integer>" + kXmldictTail);
+}
+
+TEST_F(Store, WriteThatFailsHalfWayLeavesThePreviousFileWhole)
+{
+    WriteSettings("\n\t<key>volume</key>\n\t<integer>40</integer>");
+    const std::string before = ReadFile(File());
+    InitPrefFile("bv-settings.xml");
+    SetPrefString("beat_array_str", std::string(4000, '1'));
+
+    // A child process may write only 1000 bytes to any file, so the write stops
+    // part of the way through the new text.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WritePrefFile();
+        ::_exit(m_messages == std::vector<std::string>{kMessage3} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child did not show message 3 alone";
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(Store, FolderWhereTheFileShouldBe)
+{
+    fs::create_directories(File());
+    InitPrefFile("bv-settings.xml");
+    EXPECT_EQ(m_messages, std::vector<std::string>{kMessage2});
+    WritePrefFile();
+    EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage2, kMessage3}));
+    EXPECT_TRUE(fs::is_directory(File()));
 }

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "toolstest.h"
 #include "tools/aboutwindow.h"
+#include "toolstest.h"
 
 namespace brevola::test {
 namespace {
@@ -84,7 +84,8 @@ TEST_P(AboutWindowOptionTest, CheckBoxOpensWithTheStoredValue)
     auto window = instance::aboutWindow();
     EXPECT_EQ(window->CheckBox1->Value(), GetParam().ticked);
     // Opening leaves the setting as it was; a missing one stays missing.
-    EXPECT_EQ(GetPrefBoolean("traditional_bpm", true), GetParam().present ? GetParam().value : true);
+    EXPECT_EQ(GetPrefBoolean("traditional_bpm", true),
+              GetParam().present ? GetParam().value : true);
     EXPECT_TRUE(ui.MessageBoxes().empty());
 }
 

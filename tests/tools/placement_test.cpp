@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "metronome/fswindow.h"
 #include "menubar/menubar1.h"
+#include "metronome/fswindow.h"
 #include "metronome/window1.h"
 #include "settings/xmlpreferences.h"
 #include "support/brevolatest.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "toolstest.h"
 #include "menubar/menubar1.h"
 #include "tools/ptimer.h"
+#include "toolstest.h"
 
 namespace brevola::test {
 namespace {
@@ -98,14 +98,14 @@ TEST_P(PtimerReadoutTest, ShowsHoursMinutesAndSeconds)
     EXPECT_EQ(window->readout->Text(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, PtimerReadoutTest,
-                         ::testing::Values(Readout{1, "00 : 00 : 01"}, Readout{59, "00 : 00 : 59"},
-                                           Readout{60, "00 : 01 : 00"}, Readout{3599, "00 : 59 : 59"},
-                                           Readout{3600, "01 : 00 : 00"}, Readout{3661, "01 : 01 : 01"},
-                                           Readout{10 * 3600, "10 : 00 : 00"},
-                                           Readout{100 * 3600, "100 : 00 : 00"},
-                                           Readout{2147483647, "596523 : 14 : 07"}),
-                         [](const auto& info) { return std::to_string(info.param.firings); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PtimerReadoutTest,
+    ::testing::Values(Readout{1, "00 : 00 : 01"}, Readout{59, "00 : 00 : 59"},
+                      Readout{60, "00 : 01 : 00"}, Readout{3599, "00 : 59 : 59"},
+                      Readout{3600, "01 : 00 : 00"}, Readout{3661, "01 : 01 : 01"},
+                      Readout{10 * 3600, "10 : 00 : 00"}, Readout{100 * 3600, "100 : 00 : 00"},
+                      Readout{2147483647, "596523 : 14 : 07"}),
+    [](const auto& info) { return std::to_string(info.param.firings); });
 
 TEST_F(PtimerTest, CountsEverySecondWhileRunning)
 {

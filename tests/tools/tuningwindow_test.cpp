@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "menubar/menubar1.h"
+#include "platform/audio/audiotest.h"
 #include "platform/audio/engine.h"
 #include "platform/audio/offlinedevice.h"
-#include "platform/audio/audiotest.h"
-#include "toolstest.h"
 #include "tools/tuningwindow.h"
+#include "toolstest.h"
 
 namespace brevola::test {
 namespace {
@@ -42,10 +42,7 @@ const TuningButton kButtons[] = {
 };
 
 // "Play X" with its first word swapped.
-std::string Sounding(const std::string& caption)
-{
-    return "Stop" + caption.substr(4);
-}
+std::string Sounding(const std::string& caption) { return "Stop" + caption.substr(4); }
 
 class TuningWindowTest : public ToolsTest {
 protected:

@@ -9,12 +9,12 @@ namespace platform::audio {
 // Mono samples at the engine's rate, immutable once built. The audio thread reads them through
 // a raw pointer, so the engine keeps each clip alive while `voices` says a voice may use it.
 struct Clip {
-  std::string name;
-  int sampleRate = 0;
-  std::vector<float> samples;
-  // Plays queued or sounding: raised by the GUI thread before queueing, lowered by the audio
-  // thread when the voice ends.
-  mutable std::atomic<int> voices{0};
+    std::string name;
+    int sampleRate = 0;
+    std::vector<float> samples;
+    // Plays queued or sounding: raised by the GUI thread before queueing, lowered by the audio
+    // thread when the voice ends.
+    mutable std::atomic<int> voices{0};
 };
 
 }  // namespace platform::audio

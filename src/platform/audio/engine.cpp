@@ -21,422 +21,448 @@ constexpr int kMidiChannels = 16;
 constexpr std::int64_t kSynthRingFrames = 1 << 16;  // well past the synth's lead
 constexpr double kShortestWaitUs = 1000;
 
-double SteadyClockUs() {
-  using namespace std::chrono;
-  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+double SteadyClockUs()
+{
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Only the service thread writes these figures; the GUI thread reads them at exit.
-void KeepLargest(std::atomic<double>& kept, double value) {
-  if (value > kept.load(std::memory_order_relaxed)) kept.store(value, std::memory_order_relaxed);
+void KeepLargest(std::atomic<double>& kept, double value)
+{
+    if (value > kept.load(std::memory_order_relaxed)) kept.store(value, std::memory_order_relaxed);
 }
 }  // namespace
 
 struct Engine::LoadedFont {
-  std::filesystem::path path;
-  std::unique_ptr<Fluid> fluid;
-  std::uint32_t channelsInUse = 0;
+    std::filesystem::path path;
+    std::unique_ptr<Fluid> fluid;
+    std::uint32_t channelsInUse = 0;
 };
 
 Engine::Engine(std::unique_ptr<IAudioDevice> device, std::function<double()> steadyUs)
     : m_device(std::move(device)),
       m_sampleRate(m_device ? m_device->SampleRate() : NullDevice::kDefaultRate),
       m_steadyUs(steadyUs ? std::move(steadyUs) : std::function<double()>(&SteadyClockUs)),
-      m_clock(m_sampleRate),
-      m_mixer(m_sampleRate),
+      m_clock(m_sampleRate), m_mixer(m_sampleRate),
       m_synthRing(static_cast<std::size_t>(kSynthRingFrames) * kChannels, 0.0f),
-      m_scratch(static_cast<std::size_t>(Frames(kDepthUs) + Mixer::kMaxBlock) * kChannels, 0.0f) {
-  if (!m_device)
-    std::cerr << "brevola: no audio output could be opened; running silent\n";
-  else if (!m_device->Start(*this))
-    std::cerr << "brevola: audio output \"" << m_device->Name()
-              << "\" did not start; running silent\n";
-  else
-    return;
-  m_device = std::make_unique<NullDevice>(m_sampleRate);
+      m_scratch(static_cast<std::size_t>(Frames(kDepthUs) + Mixer::kMaxBlock) * kChannels, 0.0f)
+{
+    if (!m_device)
+        std::cerr << "brevola: no audio output could be opened; running silent\n";
+    else if (!m_device->Start(*this))
+        std::cerr << "brevola: audio output \"" << m_device->Name()
+                  << "\" did not start; running silent\n";
+    else
+        return;
+    m_device = std::make_unique<NullDevice>(m_sampleRate);
 }
 
-Engine::~Engine() {
-  // Stop first: the service must be over before the voices' clips and fonts are freed.
-  m_device->Stop();
-  if (g_current == this) g_current = nullptr;
-  if (std::getenv("BREVOLA_TIMING_REPORT")) m_report.Print(std::cerr, Figures());
+Engine::~Engine()
+{
+    // Stop first: the service must be over before the voices' clips and fonts are freed.
+    m_device->Stop();
+    if (g_current == this) g_current = nullptr;
+    if (std::getenv("BREVOLA_TIMING_REPORT")) m_report.Print(std::cerr, Figures());
 }
 
-TimingReport::EngineFigures Engine::Figures() const {
-  TimingReport::EngineFigures figures;
-  figures.wakeLeadUs = kWakeLeadUs;
-  figures.latePlays = LatePlays();
-  figures.underruns = m_device->Underruns();
-  figures.streamsOpened = StreamsOpened();
-  figures.writes = Writes();
-  figures.services = m_services.load();
-  figures.stops = m_stops.load();
-  figures.latestAfterStopUs = m_latestAfterStopUs.load();
-  figures.restarts = m_restarts.load();
-  figures.oldGridHeard = m_oldGridHeard.load();
-  figures.latestOldGridUs = m_latestOldGridUs.load();
-  figures.noteStarts = m_noteStarts.load();
-  figures.latestNoteUs = m_latestNoteUs.load();
-  return figures;
+TimingReport::EngineFigures Engine::Figures() const
+{
+    TimingReport::EngineFigures figures;
+    figures.wakeLeadUs = kWakeLeadUs;
+    figures.latePlays = LatePlays();
+    figures.underruns = m_device->Underruns();
+    figures.streamsOpened = StreamsOpened();
+    figures.writes = Writes();
+    figures.services = m_services.load();
+    figures.stops = m_stops.load();
+    figures.latestAfterStopUs = m_latestAfterStopUs.load();
+    figures.restarts = m_restarts.load();
+    figures.oldGridHeard = m_oldGridHeard.load();
+    figures.latestOldGridUs = m_latestOldGridUs.load();
+    figures.noteStarts = m_noteStarts.load();
+    figures.latestNoteUs = m_latestNoteUs.load();
+    return figures;
 }
 
-std::int64_t Engine::Frames(double us) const {
-  return static_cast<std::int64_t>(std::llround(us * m_sampleRate / 1e6));
+std::int64_t Engine::Frames(double us) const
+{
+    return static_cast<std::int64_t>(std::llround(us * m_sampleRate / 1e6));
 }
 
-double Engine::Micros(std::int64_t frames) const {
-  return static_cast<double>(frames) * 1e6 / m_sampleRate;
+double Engine::Micros(std::int64_t frames) const
+{
+    return static_cast<double>(frames) * 1e6 / m_sampleRate;
 }
 
 Engine::FiringScope::FiringScope(Engine& engine, std::int64_t frame, std::uintptr_t tag)
-    : m_engine(engine),
-      m_previous(engine.m_firingFrame),
-      m_previousTag(engine.m_firingTag),
-      m_playsBefore(engine.m_scopePlays) {
-  engine.m_firingFrame = frame;
-  engine.m_firingTag = tag;
+    : m_engine(engine), m_previous(engine.m_firingFrame), m_previousTag(engine.m_firingTag),
+      m_playsBefore(engine.m_scopePlays)
+{
+    engine.m_firingFrame = frame;
+    engine.m_firingTag = tag;
 }
 
-Engine::FiringScope::~FiringScope() {
-  m_engine.m_firingFrame = m_previous;
-  m_engine.m_firingTag = m_previousTag;
+Engine::FiringScope::~FiringScope()
+{
+    m_engine.m_firingFrame = m_previous;
+    m_engine.m_firingTag = m_previousTag;
 }
 
 Engine* Engine::Current() { return g_current; }
 
 void Engine::SetCurrent(Engine* engine) { g_current = engine; }
 
-void Engine::Send(const Command& command) {
-  if (!m_device->Plays()) return;
-  if (!m_commands.Push(command)) ++m_dropped;
-  m_device->Wake();
+void Engine::Send(const Command& command)
+{
+    if (!m_device->Plays()) return;
+    if (!m_commands.Push(command)) ++m_dropped;
+    m_device->Wake();
 }
 
 void Engine::Play(const std::shared_ptr<const Clip>& clip, float gain, std::int64_t frame,
-                  AudioEvent event) {
-  ++m_scopePlays;
-  // Observed once served: a play at the first free frame knows that frame only then.
-  struct Observed {
-    Engine& engine;
-    std::int64_t frame;
-    AudioEvent& event;
-    ~Observed() {
-      event.frame = frame == kNow ? engine.CommittedFrame() : frame;
-      engine.m_device->Observe(event);
-    }
-  } observed{*this, frame, event};
-  if (!m_device->Plays()) return;
-  ReleaseFinishedClips();
-  if (std::find(m_clips.begin(), m_clips.end(), clip) == m_clips.end()) m_clips.push_back(clip);
+                  AudioEvent event)
+{
+    ++m_scopePlays;
+    // Observed once served: a play at the first free frame knows that frame only then.
+    struct Observed {
+        Engine& engine;
+        std::int64_t frame;
+        AudioEvent& event;
+        ~Observed()
+        {
+            event.frame = frame == kNow ? engine.CommittedFrame() : frame;
+            engine.m_device->Observe(event);
+        }
+    } observed{*this, frame, event};
+    if (!m_device->Plays()) return;
+    ReleaseFinishedClips();
+    if (std::find(m_clips.begin(), m_clips.end(), clip) == m_clips.end()) m_clips.push_back(clip);
 
-  const Command command{
-      .kind = Command::Kind::Play,
-      .clip = clip.get(),
-      .gain = gain,
-      .frame = frame,
-      .tag = m_firingTag,
-  };
-  // Counted before it is queued, so the clip cannot be freed while the command is in flight.
-  clip->voices.fetch_add(1, std::memory_order_relaxed);
-  if (!m_commands.Push(command)) {
-    clip->voices.fetch_sub(1, std::memory_order_relaxed);
-    ++m_dropped;
-  }
-  m_device->Wake();
+    const Command command{
+        .kind = Command::Kind::Play,
+        .clip = clip.get(),
+        .gain = gain,
+        .frame = frame,
+        .tag = m_firingTag,
+    };
+    // Counted before it is queued, so the clip cannot be freed while the command is in flight.
+    clip->voices.fetch_add(1, std::memory_order_relaxed);
+    if (!m_commands.Push(command)) {
+        clip->voices.fetch_sub(1, std::memory_order_relaxed);
+        ++m_dropped;
+    }
+    m_device->Wake();
 }
 
 void Engine::CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_t keepFrame,
-                         std::int64_t keepTo) {
-  const Command command{
-      .kind = Command::Kind::Cancel,
-      .frame = keepFrame,
-      .to = keepTo,
-      .tag = tag,
-      .reason = reason,
-      .steadyUs = SteadyMicroseconds(),
-  };
-  Send(command);
+                         std::int64_t keepTo)
+{
+    const Command command{
+        .kind = Command::Kind::Cancel,
+        .frame = keepFrame,
+        .to = keepTo,
+        .tag = tag,
+        .reason = reason,
+        .steadyUs = SteadyMicroseconds(),
+    };
+    Send(command);
 }
 
-void Engine::HoldStream() {
-  m_holds.fetch_add(1, std::memory_order_relaxed);
-  if (m_device->Plays()) m_device->Wake();
+void Engine::HoldStream()
+{
+    m_holds.fetch_add(1, std::memory_order_relaxed);
+    if (m_device->Plays()) m_device->Wake();
 }
 
 void Engine::ReleaseStream() { m_holds.fetch_sub(1, std::memory_order_relaxed); }
 
-void Engine::ReleaseFinishedClips() {
-  // A clip no Sound holds any more, with no voice left on it, can go. Acquire pairs with the
-  // service thread's release when a voice ends.
-  std::erase_if(m_clips, [](const std::shared_ptr<const Clip>& clip) {
-    return clip.use_count() == 1 && clip->voices.load(std::memory_order_acquire) == 0;
-  });
+void Engine::ReleaseFinishedClips()
+{
+    // A clip no Sound holds any more, with no voice left on it, can go. Acquire pairs with the
+    // service thread's release when a voice ends.
+    std::erase_if(m_clips, [](const std::shared_ptr<const Clip>& clip) {
+        return clip.use_count() == 1 && clip->voices.load(std::memory_order_acquire) == 0;
+    });
 }
 
-void Engine::PreloadFont(const std::filesystem::path& soundFont) {
-  if (m_preload.valid() || !m_device->Plays()) return;
-  for (const LoadedFont& font : m_fonts)
-    if (font.path == soundFont) return;
-  m_preloading = soundFont;
-  const int rate = m_sampleRate;
-  m_preload = std::async(std::launch::async,
-                         [soundFont, rate] { return Fluid::Load(soundFont, rate); });
+void Engine::PreloadFont(const std::filesystem::path& soundFont)
+{
+    if (m_preload.valid() || !m_device->Plays()) return;
+    for (const LoadedFont& font : m_fonts)
+        if (font.path == soundFont) return;
+    m_preloading = soundFont;
+    const int rate = m_sampleRate;
+    m_preload =
+        std::async(std::launch::async, [soundFont, rate] { return Fluid::Load(soundFont, rate); });
 }
 
-int Engine::FindOrLoadFont(const std::filesystem::path& soundFont) {
-  for (std::size_t i = 0; i < m_fonts.size(); ++i)
-    if (m_fonts[i].path == soundFont) return static_cast<int>(i);
-  if (m_fonts.size() == Mixer::kMaxFonts) return -1;
-  // Loading reads the whole SoundFont: done here or in the background, never when serving.
-  std::unique_ptr<Fluid> fluid;
-  if (m_preload.valid() && m_preloading == soundFont)
-    fluid = m_preload.get();
-  else
-    fluid = Fluid::Load(soundFont, m_sampleRate);
-  if (!fluid) return -1;
-  const int font = static_cast<int>(m_fonts.size());
-  const Command command{
-      .kind = Command::Kind::AddFont,
-      .fluid = fluid.get(),
-      .font = font,
-  };
-  Send(command);
-  m_fonts.push_back(LoadedFont{soundFont, std::move(fluid), 1u << kPercussionChannel});
-  return font;
+int Engine::FindOrLoadFont(const std::filesystem::path& soundFont)
+{
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].path == soundFont) return static_cast<int>(i);
+    if (m_fonts.size() == Mixer::kMaxFonts) return -1;
+    // Loading reads the whole SoundFont: done here or in the background, never when serving.
+    std::unique_ptr<Fluid> fluid;
+    if (m_preload.valid() && m_preloading == soundFont)
+        fluid = m_preload.get();
+    else
+        fluid = Fluid::Load(soundFont, m_sampleRate);
+    if (!fluid) return -1;
+    const int font = static_cast<int>(m_fonts.size());
+    const Command command{
+        .kind = Command::Kind::AddFont,
+        .fluid = fluid.get(),
+        .font = font,
+    };
+    Send(command);
+    m_fonts.push_back(LoadedFont{soundFont, std::move(fluid), 1u << kPercussionChannel});
+    return font;
 }
 
-SynthChannel Engine::OpenSynthChannel(const std::filesystem::path& soundFont) {
-  const int font = FindOrLoadFont(soundFont);
-  if (font >= 0) {
-    std::uint32_t& inUse = m_fonts[static_cast<std::size_t>(font)].channelsInUse;
-    for (int channel = 0; channel < kMidiChannels; ++channel) {
-      if (!(inUse & (1u << channel))) {
-        inUse |= 1u << channel;
-        return SynthChannel{font, channel};
-      }
+SynthChannel Engine::OpenSynthChannel(const std::filesystem::path& soundFont)
+{
+    const int font = FindOrLoadFont(soundFont);
+    if (font >= 0) {
+        std::uint32_t& inUse = m_fonts[static_cast<std::size_t>(font)].channelsInUse;
+        for (int channel = 0; channel < kMidiChannels; ++channel) {
+            if (!(inUse & (1u << channel))) {
+                inUse |= 1u << channel;
+                return SynthChannel{font, channel};
+            }
+        }
     }
-  }
-  // No SoundFont, or all its channels taken: a sine voice of its own.
-  return SynthChannel{-1, m_nextSineOwner++};
+    // No SoundFont, or all its channels taken: a sine voice of its own.
+    return SynthChannel{-1, m_nextSineOwner++};
 }
 
-void Engine::CloseSynthChannel(SynthChannel channel) {
-  const Command command{
-      .kind = Command::Kind::NotesOff,
-      .font = channel.font,
-      .channel = channel.channel,
-  };
-  Send(command);
-  if (channel.font >= 0)
-    m_fonts[static_cast<std::size_t>(channel.font)].channelsInUse &= ~(1u << channel.channel);
+void Engine::CloseSynthChannel(SynthChannel channel)
+{
+    const Command command{
+        .kind = Command::Kind::NotesOff,
+        .font = channel.font,
+        .channel = channel.channel,
+    };
+    Send(command);
+    if (channel.font >= 0)
+        m_fonts[static_cast<std::size_t>(channel.font)].channelsInUse &= ~(1u << channel.channel);
 }
 
-void Engine::SetProgram(SynthChannel channel, int program) {
-  const Command command{
-      .kind = Command::Kind::Program,
-      .font = channel.font,
-      .channel = channel.channel,
-      .value = program,
-  };
-  Send(command);
+void Engine::SetProgram(SynthChannel channel, int program)
+{
+    const Command command{
+        .kind = Command::Kind::Program,
+        .font = channel.font,
+        .channel = channel.channel,
+        .value = program,
+    };
+    Send(command);
 }
 
-void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrument,
-                      double askedUs) {
-  const Command command{
-      .kind = Command::Kind::Note,
-      .steadyUs = askedUs < 0 ? SteadyMicroseconds() : askedUs,
-      .font = channel.font,
-      .channel = channel.channel,
-      .value = note,
-      .velocity = velocity,
-  };
-  Send(command);
+void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrument, double askedUs)
+{
+    const Command command{
+        .kind = Command::Kind::Note,
+        .steadyUs = askedUs < 0 ? SteadyMicroseconds() : askedUs,
+        .font = channel.font,
+        .channel = channel.channel,
+        .value = note,
+        .velocity = velocity,
+    };
+    Send(command);
 
-  AudioEvent event;
-  event.kind = AudioEvent::Kind::Note;
-  event.frame = CommittedFrame();
-  event.note = note;
-  event.velocity = velocity;
-  event.instrument = instrument;
-  m_device->Observe(event);
+    AudioEvent event;
+    event.kind = AudioEvent::Kind::Note;
+    event.frame = CommittedFrame();
+    event.note = note;
+    event.velocity = velocity;
+    event.instrument = instrument;
+    m_device->Observe(event);
 }
 
-double Engine::Service(const StreamPosition* position) noexcept {
-  m_services.fetch_add(1, std::memory_order_relaxed);
-  if (!position) {
-    // No stream: one opens when something asks for sound.
-    if (m_live) {
-      m_live = false;
-      m_clock.Reset();
+double Engine::Service(const StreamPosition* position) noexcept
+{
+    m_services.fetch_add(1, std::memory_order_relaxed);
+    if (!position) {
+        // No stream: one opens when something asks for sound.
+        if (m_live) {
+            m_live = false;
+            m_clock.Reset();
+        }
+        if (!m_device->StreamOpen() &&
+            (m_holds.load(std::memory_order_relaxed) > 0 || !m_commands.Empty())) {
+            m_device->OpenStream();
+            m_streams.fetch_add(1, std::memory_order_relaxed);
+        }
+        return -1;
     }
-    if (!m_device->StreamOpen() &&
-        (m_holds.load(std::memory_order_relaxed) > 0 || !m_commands.Empty())) {
-      m_device->OpenStream();
-      m_streams.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t committed = std::max(position->committed, position->heard);
+    if (!m_live) {
+        m_live = true;
+        m_written = committed;
+        m_idleSince = position->heard;
+        m_synthPos = std::max(m_synthPos, committed);
     }
-    return -1;
-  }
-  const std::int64_t committed = std::max(position->committed, position->heard);
-  if (!m_live) {
-    m_live = true;
-    m_written = committed;
-    m_idleSince = position->heard;
-    m_synthPos = std::max(m_synthPos, committed);
-  }
-  if (position->timed) {
-    m_clock.Report(position->steadyUs, position->heard);
-    const std::size_t unmeasured = std::exchange(m_unmeasured, 0);
-    for (std::size_t i = 0; i < unmeasured; ++i)
-      MeasureNote(m_unmeasuredNotes[i].frame, m_unmeasuredNotes[i].askedUs);
-  }
-  m_heard.store(position->heard, std::memory_order_release);
-  m_committed.store(committed, std::memory_order_release);
+    if (position->timed) {
+        m_clock.Report(position->steadyUs, position->heard);
+        const std::size_t unmeasured = std::exchange(m_unmeasured, 0);
+        for (std::size_t i = 0; i < unmeasured; ++i)
+            MeasureNote(m_unmeasuredNotes[i].frame, m_unmeasuredNotes[i].askedUs);
+    }
+    m_heard.store(position->heard, std::memory_order_release);
+    m_committed.store(committed, std::memory_order_release);
 
-  Span changed;
-  Command command;
-  while (m_commands.Pop(command)) Apply(command, committed, changed);
-  AdvanceSynth(committed, changed);
-  m_timeline.Retire(committed);
+    Span changed;
+    Command command;
+    while (m_commands.Pop(command)) Apply(command, committed, changed);
+    AdvanceSynth(committed, changed);
+    m_timeline.Retire(committed);
 
-  // What changed and was written already is written again; then the buffer is topped up.
-  m_written = std::max(m_written, committed);
-  const std::int64_t from = std::max(changed.from, committed);
-  const std::int64_t to = std::min(changed.to, m_written);
-  if (from < to) WriteSpan(from, to);
-  const std::int64_t depthEnd = position->heard + Frames(kDepthUs);
-  const std::int64_t topUp = Frames(kTopUpUs);
-  // A span written again leaves the server's write index behind; a top-up right after it puts
-  // the index back at the end at no extra cost.
-  if (depthEnd - m_written >= (from < to ? 1 : topUp / 4) ||
-      m_writes.load(std::memory_order_relaxed) == 0) {
-    WriteSpan(m_written, depthEnd);
-    m_written = depthEnd;
-  }
+    // What changed and was written already is written again; then the buffer is topped up.
+    m_written = std::max(m_written, committed);
+    const std::int64_t from = std::max(changed.from, committed);
+    const std::int64_t to = std::min(changed.to, m_written);
+    if (from < to) WriteSpan(from, to);
+    const std::int64_t depthEnd = position->heard + Frames(kDepthUs);
+    const std::int64_t topUp = Frames(kTopUpUs);
+    // A span written again leaves the server's write index behind; a top-up right after it puts
+    // the index back at the end at no extra cost.
+    if (depthEnd - m_written >= (from < to ? 1 : topUp / 4) ||
+        m_writes.load(std::memory_order_relaxed) == 0) {
+        WriteSpan(m_written, depthEnd);
+        m_written = depthEnd;
+    }
 
-  // At rest: nothing sounds, nothing holds the stream, nothing is asked.
-  const bool busy = m_holds.load(std::memory_order_relaxed) > 0 || !m_timeline.Empty() ||
-                    m_synthActive || !m_commands.Empty();
-  const std::int64_t restAfter = Frames(kRestAfterUs);
-  if (busy) {
-    m_idleSince = position->heard;
-  } else if (position->heard - m_idleSince >= restAfter) {
-    m_device->CloseStream();
-    m_live = false;
-    m_clock.Reset();
-    return -1;
-  }
-  // Next top-up when the buffer has run down by a piece.
-  double waitUs = Micros(m_written - position->heard - (Frames(kDepthUs) - topUp));
-  if (m_synthActive) waitUs = std::min(waitUs, kSynthServiceUs);
-  if (!busy) waitUs = std::min(waitUs, Micros(m_idleSince + restAfter - position->heard));
-  return std::max(waitUs, kShortestWaitUs);
+    // At rest: nothing sounds, nothing holds the stream, nothing is asked.
+    const bool busy = m_holds.load(std::memory_order_relaxed) > 0 || !m_timeline.Empty() ||
+                      m_synthActive || !m_commands.Empty();
+    const std::int64_t restAfter = Frames(kRestAfterUs);
+    if (busy) {
+        m_idleSince = position->heard;
+    } else if (position->heard - m_idleSince >= restAfter) {
+        m_device->CloseStream();
+        m_live = false;
+        m_clock.Reset();
+        return -1;
+    }
+    // Next top-up when the buffer has run down by a piece.
+    double waitUs = Micros(m_written - position->heard - (Frames(kDepthUs) - topUp));
+    if (m_synthActive) waitUs = std::min(waitUs, kSynthServiceUs);
+    if (!busy) waitUs = std::min(waitUs, Micros(m_idleSince + restAfter - position->heard));
+    return std::max(waitUs, kShortestWaitUs);
 }
 
-void Engine::Apply(const Command& command, std::int64_t committed, Span& changed) {
-  switch (command.kind) {
+void Engine::Apply(const Command& command, std::int64_t committed, Span& changed)
+{
+    switch (command.kind) {
     case Command::Kind::Play: {
-      std::int64_t start = command.frame;
-      if (start == kNow) {
-        start = committed;
-      } else if (start < committed) {
-        start = committed;
-        m_late.fetch_add(1, std::memory_order_relaxed);
-      }
-      m_timeline.Add(command.clip, command.gain, start, command.tag, changed);
-      break;
+        std::int64_t start = command.frame;
+        if (start == kNow) {
+            start = committed;
+        } else if (start < committed) {
+            start = committed;
+            m_late.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_timeline.Add(command.clip, command.gain, start, command.tag, changed);
+        break;
     }
     case Command::Kind::Cancel: {
-      // Kept plays are those the server has taken already; the ones heard after the handler
-      // ran are what the listener still gets of the old grid.
-      const bool timed = m_clock.Settled();
-      const std::int64_t after = timed ? m_clock.FrameAt(command.steadyUs) : committed;
-      // A firing kept for the new grid is no click of the old one.
-      const bool keeps = command.frame != kNow && command.to != kNow;
-      const Timeline::Cancelled cancelled =
-          m_timeline.Cancel(command.tag, committed, after, changed, keeps ? command.frame : -1,
-                            std::max(command.to, committed));
-      const bool stop = command.reason == Command::Reason::Stop;
-      (stop ? m_stops : m_restarts).fetch_add(1, std::memory_order_relaxed);
-      if (!stop) m_oldGridHeard.fetch_add(cancelled.keptAfter, std::memory_order_relaxed);
-      if (timed && cancelled.latestKept > after)
-        KeepLargest(stop ? m_latestAfterStopUs : m_latestOldGridUs,
-                    m_clock.TimeOfFrame(cancelled.latestKept) - command.steadyUs);
-      break;
+        // Kept plays are those the server has taken already; the ones heard after the handler
+        // ran are what the listener still gets of the old grid.
+        const bool timed = m_clock.Settled();
+        const std::int64_t after = timed ? m_clock.FrameAt(command.steadyUs) : committed;
+        // A firing kept for the new grid is no click of the old one.
+        const bool keeps = command.frame != kNow && command.to != kNow;
+        const Timeline::Cancelled cancelled =
+            m_timeline.Cancel(command.tag, committed, after, changed, keeps ? command.frame : -1,
+                              std::max(command.to, committed));
+        const bool stop = command.reason == Command::Reason::Stop;
+        (stop ? m_stops : m_restarts).fetch_add(1, std::memory_order_relaxed);
+        if (!stop) m_oldGridHeard.fetch_add(cancelled.keptAfter, std::memory_order_relaxed);
+        if (timed && cancelled.latestKept > after)
+            KeepLargest(stop ? m_latestAfterStopUs : m_latestOldGridUs,
+                        m_clock.TimeOfFrame(cancelled.latestKept) - command.steadyUs);
+        break;
     }
     case Command::Kind::AddFont:
     case Command::Kind::Program:
-      m_mixer.Apply(command);
-      break;
+        m_mixer.Apply(command);
+        break;
     case Command::Kind::Note:
     case Command::Kind::NotesOff:
-      if (!m_synthActive) {
-        // The synth sat idle: it goes on from the first writable frame.
-        m_synthActive = true;
-        m_synthPos = std::max(m_synthPos, committed);
-      }
-      m_synthQuietSince = -1;
-      m_mixer.Apply(command);
-      if (command.kind == Command::Kind::Note && command.velocity > 0)
-        MeasureNote(m_synthPos, command.steadyUs);
-      break;
-  }
-}
-
-void Engine::MeasureNote(std::int64_t frame, double askedUs) {
-  if (!m_clock.Settled()) {
-    if (m_unmeasured < m_unmeasuredNotes.size()) m_unmeasuredNotes[m_unmeasured++] = {frame, askedUs};
-    return;
-  }
-  m_noteStarts.fetch_add(1, std::memory_order_relaxed);
-  KeepLargest(m_latestNoteUs, m_clock.TimeOfFrame(frame) - askedUs);
-}
-
-void Engine::AdvanceSynth(std::int64_t committed, Span& changed) {
-  if (!m_synthActive) return;
-  const std::int64_t target = committed + Frames(kSynthLeadUs);
-  if (m_synthPos >= target) return;
-  changed.Add(m_synthPos, target);
-  float block[Mixer::kMaxBlock * kChannels];
-  while (m_synthPos < target) {
-    const int frames = static_cast<int>(std::min<std::int64_t>(target - m_synthPos, Mixer::kMaxBlock));
-    m_mixer.Render(block, frames);
-    for (int i = 0; i < frames; ++i) {
-      const std::size_t at = static_cast<std::size_t>((m_synthPos + i) % kSynthRingFrames) * kChannels;
-      m_synthRing[at] = block[kChannels * i];
-      m_synthRing[at + 1] = block[kChannels * i + 1];
+        if (!m_synthActive) {
+            // The synth sat idle: it goes on from the first writable frame.
+            m_synthActive = true;
+            m_synthPos = std::max(m_synthPos, committed);
+        }
+        m_synthQuietSince = -1;
+        m_mixer.Apply(command);
+        if (command.kind == Command::Kind::Note && command.velocity > 0)
+            MeasureNote(m_synthPos, command.steadyUs);
+        break;
     }
-    m_synthPos += frames;
-  }
-  if (!m_mixer.Quiet()) {
-    m_synthQuietSince = -1;
-  } else if (m_synthQuietSince < 0) {
-    m_synthQuietSince = m_synthPos;
-  } else if (m_synthPos - m_synthQuietSince >= Frames(kSynthTailUs)) {
-    m_synthActive = false;
-  }
 }
 
-void Engine::WriteSpan(std::int64_t from, std::int64_t to) {
-  const std::int64_t most = static_cast<std::int64_t>(m_scratch.size()) / kChannels;
-  for (std::int64_t at = from; at < to;) {
-    const std::int64_t frames = std::min(to - at, most);
-    float* out = m_scratch.data();
-    std::fill(out, out + frames * kChannels, 0.0f);
-    // The synth's frames where it has been rendered; it is silent past them.
-    const std::int64_t synthEnd = std::min(at + frames, m_synthPos);
-    for (std::int64_t f = std::max(at, m_synthPos - kSynthRingFrames); f < synthEnd; ++f) {
-      const std::size_t ring = static_cast<std::size_t>(f % kSynthRingFrames) * kChannels;
-      out[(f - at) * kChannels] = m_synthRing[ring];
-      out[(f - at) * kChannels + 1] = m_synthRing[ring + 1];
+void Engine::MeasureNote(std::int64_t frame, double askedUs)
+{
+    if (!m_clock.Settled()) {
+        if (m_unmeasured < m_unmeasuredNotes.size())
+            m_unmeasuredNotes[m_unmeasured++] = {frame, askedUs};
+        return;
     }
-    m_timeline.Mix(out, at, static_cast<int>(frames));
-    for (std::int64_t i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    m_device->Write(at, out, frames);
-    m_writes.fetch_add(1, std::memory_order_relaxed);
-    at += frames;
-  }
+    m_noteStarts.fetch_add(1, std::memory_order_relaxed);
+    KeepLargest(m_latestNoteUs, m_clock.TimeOfFrame(frame) - askedUs);
+}
+
+void Engine::AdvanceSynth(std::int64_t committed, Span& changed)
+{
+    if (!m_synthActive) return;
+    const std::int64_t target = committed + Frames(kSynthLeadUs);
+    if (m_synthPos >= target) return;
+    changed.Add(m_synthPos, target);
+    float block[Mixer::kMaxBlock * kChannels];
+    while (m_synthPos < target) {
+        const int frames =
+            static_cast<int>(std::min<std::int64_t>(target - m_synthPos, Mixer::kMaxBlock));
+        m_mixer.Render(block, frames);
+        for (int i = 0; i < frames; ++i) {
+            const std::size_t at =
+                static_cast<std::size_t>((m_synthPos + i) % kSynthRingFrames) * kChannels;
+            m_synthRing[at] = block[kChannels * i];
+            m_synthRing[at + 1] = block[kChannels * i + 1];
+        }
+        m_synthPos += frames;
+    }
+    if (!m_mixer.Quiet()) {
+        m_synthQuietSince = -1;
+    } else if (m_synthQuietSince < 0) {
+        m_synthQuietSince = m_synthPos;
+    } else if (m_synthPos - m_synthQuietSince >= Frames(kSynthTailUs)) {
+        m_synthActive = false;
+    }
+}
+
+void Engine::WriteSpan(std::int64_t from, std::int64_t to)
+{
+    const std::int64_t most = static_cast<std::int64_t>(m_scratch.size()) / kChannels;
+    for (std::int64_t at = from; at < to;) {
+        const std::int64_t frames = std::min(to - at, most);
+        float* out = m_scratch.data();
+        std::fill(out, out + frames * kChannels, 0.0f);
+        // The synth's frames where it has been rendered; it is silent past them.
+        const std::int64_t synthEnd = std::min(at + frames, m_synthPos);
+        for (std::int64_t f = std::max(at, m_synthPos - kSynthRingFrames); f < synthEnd; ++f) {
+            const std::size_t ring = static_cast<std::size_t>(f % kSynthRingFrames) * kChannels;
+            out[(f - at) * kChannels] = m_synthRing[ring];
+            out[(f - at) * kChannels + 1] = m_synthRing[ring + 1];
+        }
+        m_timeline.Mix(out, at, static_cast<int>(frames));
+        for (std::int64_t i = 0; i < frames * kChannels; ++i)
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        m_device->Write(at, out, frames);
+        m_writes.fetch_add(1, std::memory_order_relaxed);
+        at += frames;
+    }
 }
 
 }  // namespace platform::audio

@@ -12,32 +12,32 @@ namespace platform::audio {
 // few hundred ppm at most); a report far off the mapping means the stream stood still (an
 // underrun, a stall) and the mapping jumps to it. A new stream starts unsettled.
 class FrameClock {
- public:
-  static constexpr double kJumpUs = 20'000;
-  static constexpr double kFollow = 1.0 / 16;
+public:
+    static constexpr double kJumpUs = 20'000;
+    static constexpr double kFollow = 1.0 / 16;
 
-  explicit FrameClock(int sampleRate);
+    explicit FrameClock(int sampleRate);
 
-  // Service thread.
-  void Reset();
-  void Report(double steadyUs, std::int64_t heardFrame) noexcept;
+    // Service thread.
+    void Reset();
+    void Report(double steadyUs, std::int64_t heardFrame) noexcept;
 
-  // Any thread.
-  bool Settled() const { return m_settled.load(std::memory_order_acquire); }
-  // The steady time at which `frame` is heard. Meaningful once settled.
-  double TimeOfFrame(std::int64_t frame) const;
-  // The frame heard at steadyUs (the last one whose time is at or before it).
-  std::int64_t FrameAt(double steadyUs) const;
-  std::int64_t Jumps() const { return m_jumps.load(std::memory_order_relaxed); }
+    // Any thread.
+    bool Settled() const { return m_settled.load(std::memory_order_acquire); }
+    // The steady time at which `frame` is heard. Meaningful once settled.
+    double TimeOfFrame(std::int64_t frame) const;
+    // The frame heard at steadyUs (the last one whose time is at or before it).
+    std::int64_t FrameAt(double steadyUs) const;
+    std::int64_t Jumps() const { return m_jumps.load(std::memory_order_relaxed); }
 
- private:
-  const double m_usPerFrame;
-  // The steady time of frame 0: the service thread's estimate, which it follows the reports
-  // with, and the copy it publishes. A double is all the mapping is, so readers need no lock.
-  double m_trackedUs = 0;
-  std::atomic<double> m_publishedUs{0};
-  std::atomic<bool> m_settled{false};
-  std::atomic<std::int64_t> m_jumps{0};
+private:
+    const double m_usPerFrame;
+    // The steady time of frame 0: the service thread's estimate, which it follows the reports
+    // with, and the copy it publishes. A double is all the mapping is, so readers need no lock.
+    double m_trackedUs = 0;
+    std::atomic<double> m_publishedUs{0};
+    std::atomic<bool> m_settled{false};
+    std::atomic<std::int64_t> m_jumps{0};
 };
 
 }  // namespace platform::audio

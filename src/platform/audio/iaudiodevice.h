@@ -10,23 +10,23 @@ class Engine;
 
 // What was asked of the engine, as a device may want to record it (the offline device does).
 struct AudioEvent {
-  enum class Kind { Sound, Note };
-  Kind kind = Kind::Sound;
-  std::int64_t frame = 0;  // frame the play is placed at (a note: the first it may start at)
-  std::string name;        // the sound's file name; empty for a note
-  int volume = 0;          // the sound's volume, 0..100
-  int note = 0;            // MIDI note number
-  int velocity = 0;        // 0 ends the note
-  int instrument = 0;      // General MIDI program counted from 1
+    enum class Kind { Sound, Note };
+    Kind kind = Kind::Sound;
+    std::int64_t frame = 0;  // frame the play is placed at (a note: the first it may start at)
+    std::string name;        // the sound's file name; empty for a note
+    int volume = 0;          // the sound's volume, 0..100
+    int note = 0;            // MIDI note number
+    int velocity = 0;        // 0 ends the note
+    int instrument = 0;      // General MIDI program counted from 1
 };
 
 // Where a running stream stands when the device serves the engine, in the engine's frames
 // (they count on across streams: a new stream begins after the last one's frames).
 struct StreamPosition {
-  std::int64_t heard = 0;      // the frame heard now
-  std::int64_t committed = 0;  // the first frame the server has not taken yet: writable
-  double steadyUs = 0;         // when the position was taken
-  bool timed = true;           // false until the server has said where it plays
+    std::int64_t heard = 0;      // the frame heard now
+    std::int64_t committed = 0;  // the first frame the server has not taken yet: writable
+    double steadyUs = 0;         // when the position was taken
+    bool timed = true;           // false until the server has said where it plays
 };
 
 // An output stream into a server buffer that the engine writes ahead of the server's read
@@ -34,33 +34,33 @@ struct StreamPosition {
 // device calls Engine::Service from its own thread, or from the GUI thread inside Wake, never
 // two at once; Write, OpenStream and CloseStream are called only from inside Service.
 class IAudioDevice {
- public:
-  virtual ~IAudioDevice() = default;
+public:
+    virtual ~IAudioDevice() = default;
 
-  virtual int SampleRate() const = 0;
-  virtual std::string Name() const = 0;
-  // False for a device that plays nothing (the null device): timers keep to the steady clock.
-  virtual bool Plays() const { return true; }
+    virtual int SampleRate() const = 0;
+    virtual std::string Name() const = 0;
+    // False for a device that plays nothing (the null device): timers keep to the steady clock.
+    virtual bool Plays() const { return true; }
 
-  // Begins serving engine. False when the device cannot play.
-  virtual bool Start(Engine& engine) = 0;
-  // After it returns, Engine::Service is never called again.
-  virtual void Stop() = 0;
-  // GUI thread: commands are queued; serve the engine now.
-  virtual void Wake() = 0;
+    // Begins serving engine. False when the device cannot play.
+    virtual bool Start(Engine& engine) = 0;
+    // After it returns, Engine::Service is never called again.
+    virtual void Stop() = 0;
+    // GUI thread: commands are queued; serve the engine now.
+    virtual void Wake() = 0;
 
-  // Inside Service: whether a stream runs (or is starting), and asking for one or for none.
-  virtual bool StreamOpen() const = 0;
-  virtual void OpenStream() = 0;
-  virtual void CloseStream() = 0;
-  // Inside Service: interleaved stereo samples of `frames` frames from `frame` on.
-  virtual void Write(std::int64_t frame, const float* samples, std::int64_t frames) = 0;
+    // Inside Service: whether a stream runs (or is starting), and asking for one or for none.
+    virtual bool StreamOpen() const = 0;
+    virtual void OpenStream() = 0;
+    virtual void CloseStream() = 0;
+    // Inside Service: interleaved stereo samples of `frames` frames from `frame` on.
+    virtual void Write(std::int64_t frame, const float* samples, std::int64_t frames) = 0;
 
-  // Times the server ran out of written frames, the stream's start not counted.
-  virtual std::int64_t Underruns() const { return 0; }
+    // Times the server ran out of written frames, the stream's start not counted.
+    virtual std::int64_t Underruns() const { return 0; }
 
-  // Sees every Play and PlayNote on the thread that issues it.
-  virtual void Observe(const AudioEvent& event) { (void)event; }
+    // Sees every Play and PlayNote on the thread that issues it.
+    virtual void Observe(const AudioEvent& event) { (void)event; }
 };
 
 // The system's output: the PulseAudio protocol (PulseAudio, or PipeWire's server for it);

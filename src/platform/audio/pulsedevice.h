@@ -23,56 +23,56 @@ namespace platform::audio {
 // yet handed on can still change (a sink that cannot rewind is served right too). libpulse's
 // own thread serves the engine on a timer; the GUI thread serves it holding the loop's lock.
 class PulseDevice : public IAudioDevice {
- public:
-  static constexpr int kRate = 48000;
-  // Asked of the server: a short stream latency, of which it gives the sink about half (so a
-  // write that far past what is heard still lands). The engine keeps far more than that
-  // written, so the server never asks for more and never wakes this process for it.
-  static constexpr double kTargetUs = 30'000;
-  static constexpr double kMinRequestUs = 5'000;
-  // A write reaches the server this much later at most, on a busy machine.
-  static constexpr double kSafetyUs = 10'000;
+public:
+    static constexpr int kRate = 48000;
+    // Asked of the server: a short stream latency, of which it gives the sink about half (so a
+    // write that far past what is heard still lands). The engine keeps far more than that
+    // written, so the server never asks for more and never wakes this process for it.
+    static constexpr double kTargetUs = 30'000;
+    static constexpr double kMinRequestUs = 5'000;
+    // A write reaches the server this much later at most, on a busy machine.
+    static constexpr double kSafetyUs = 10'000;
 
-  // nullptr when no server answers.
-  static std::unique_ptr<PulseDevice> Open();
-  ~PulseDevice() override;
+    // nullptr when no server answers.
+    static std::unique_ptr<PulseDevice> Open();
+    ~PulseDevice() override;
 
-  int SampleRate() const override { return kRate; }
-  std::string Name() const override { return m_name; }
-  bool Start(Engine& engine) override;
-  void Stop() override;
-  void Wake() override;
-  bool StreamOpen() const override { return m_stream != nullptr; }
-  void OpenStream() override;
-  void CloseStream() override;
-  void Write(std::int64_t frame, const float* samples, std::int64_t frames) override;
-  std::int64_t Underruns() const override { return m_underruns; }
+    int SampleRate() const override { return kRate; }
+    std::string Name() const override { return m_name; }
+    bool Start(Engine& engine) override;
+    void Stop() override;
+    void Wake() override;
+    bool StreamOpen() const override { return m_stream != nullptr; }
+    void OpenStream() override;
+    void CloseStream() override;
+    void Write(std::int64_t frame, const float* samples, std::int64_t frames) override;
+    std::int64_t Underruns() const override { return m_underruns; }
 
- private:
-  PulseDevice() = default;
-  bool Connect();
-  void Serve();
-  void Schedule(double waitUs);
-  void RestoreWriteIndex();
-  static void OnContextState(pa_context* context, void* self);
-  static void OnStreamState(pa_stream* stream, void* self);
-  static void OnUnderflow(pa_stream* stream, void* self);
-  static void OnTimer(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
+private:
+    PulseDevice() = default;
+    bool Connect();
+    void Serve();
+    void Schedule(double waitUs);
+    void RestoreWriteIndex();
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnTimer(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
 
-  pa_threaded_mainloop* m_loop = nullptr;
-  pa_context* m_context = nullptr;
-  pa_stream* m_stream = nullptr;
-  pa_time_event* m_timer = nullptr;
-  Engine* m_engine = nullptr;
-  std::string m_name = "PulseAudio";
-  std::int64_t m_base = 0;        // engine frame of the stream's first frame
-  std::int64_t m_writtenEnd = 0;  // in engine frames
-  float m_lastFrame[2] = {};      // the samples written at m_writtenEnd - 1
-  bool m_indexAtEnd = true;       // the server's write index is at m_writtenEnd
-  std::vector<std::int16_t> m_pcm;  // what goes to the server
-  double m_readyUs = 0;           // steady time the stream got ready
-  double m_timingAskedUs = 0;     // steady time the server was last asked where it plays
-  std::int64_t m_underruns = 0;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    pa_time_event* m_timer = nullptr;
+    Engine* m_engine = nullptr;
+    std::string m_name = "PulseAudio";
+    std::int64_t m_base = 0;          // engine frame of the stream's first frame
+    std::int64_t m_writtenEnd = 0;    // in engine frames
+    float m_lastFrame[2] = {};        // the samples written at m_writtenEnd - 1
+    bool m_indexAtEnd = true;         // the server's write index is at m_writtenEnd
+    std::vector<std::int16_t> m_pcm;  // what goes to the server
+    double m_readyUs = 0;             // steady time the stream got ready
+    double m_timingAskedUs = 0;       // steady time the server was last asked where it plays
+    std::int64_t m_underruns = 0;
 };
 
 }  // namespace platform::audio

@@ -16,36 +16,39 @@ namespace platform::audio {
 // index % N, so N must be a power of two.
 template <class T, std::size_t N>
 class SpscQueue {
-  static_assert(N > 0 && (N & (N - 1)) == 0, "capacity must be a power of two");
+    static_assert(N > 0 && (N & (N - 1)) == 0, "capacity must be a power of two");
 
- public:
-  // Producer only. False when full: the item is not queued.
-  bool Push(const T& item) {
-    const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-    if (tail - m_head.load(std::memory_order_acquire) == N) return false;
-    m_slots[tail % N] = item;
-    m_tail.store(tail + 1, std::memory_order_release);
-    return true;
-  }
+public:
+    // Producer only. False when full: the item is not queued.
+    bool Push(const T& item)
+    {
+        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+        if (tail - m_head.load(std::memory_order_acquire) == N) return false;
+        m_slots[tail % N] = item;
+        m_tail.store(tail + 1, std::memory_order_release);
+        return true;
+    }
 
-  // Consumer only.
-  bool Empty() const {
-    return m_head.load(std::memory_order_relaxed) == m_tail.load(std::memory_order_acquire);
-  }
+    // Consumer only.
+    bool Empty() const
+    {
+        return m_head.load(std::memory_order_relaxed) == m_tail.load(std::memory_order_acquire);
+    }
 
-  // Consumer only. False when empty.
-  bool Pop(T& item) {
-    const std::size_t head = m_head.load(std::memory_order_relaxed);
-    if (head == m_tail.load(std::memory_order_acquire)) return false;
-    item = m_slots[head % N];
-    m_head.store(head + 1, std::memory_order_release);
-    return true;
-  }
+    // Consumer only. False when empty.
+    bool Pop(T& item)
+    {
+        const std::size_t head = m_head.load(std::memory_order_relaxed);
+        if (head == m_tail.load(std::memory_order_acquire)) return false;
+        item = m_slots[head % N];
+        m_head.store(head + 1, std::memory_order_release);
+        return true;
+    }
 
- private:
-  std::array<T, N> m_slots{};
-  alignas(64) std::atomic<std::size_t> m_head{0};
-  alignas(64) std::atomic<std::size_t> m_tail{0};
+private:
+    std::array<T, N> m_slots{};
+    alignas(64) std::atomic<std::size_t> m_head{0};
+    alignas(64) std::atomic<std::size_t> m_tail{0};
 };
 
 }  // namespace platform::audio

@@ -8,72 +8,84 @@
 
 namespace platform {
 
-std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    return nullptr;
-  return std::make_shared<FolderItem>(m_path / name);
+std::shared_ptr<FolderItem> FolderItem::Child(const std::string& name) const
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return nullptr;
+    return std::make_shared<FolderItem>(m_path / name);
 }
 
-std::shared_ptr<FolderItem> FolderItem::Parent() const {
-  if (!m_path.has_parent_path() || m_path.parent_path() == m_path) return nullptr;
-  return std::make_shared<FolderItem>(m_path.parent_path());
+std::shared_ptr<FolderItem> FolderItem::Parent() const
+{
+    if (!m_path.has_parent_path() || m_path.parent_path() == m_path) return nullptr;
+    return std::make_shared<FolderItem>(m_path.parent_path());
 }
 
-bool FolderItem::Exists() const {
-  std::error_code error;
-  return std::filesystem::exists(m_path, error);
+bool FolderItem::Exists() const
+{
+    std::error_code error;
+    return std::filesystem::exists(m_path, error);
 }
 
-bool FolderItem::Directory() const {
-  std::error_code error;
-  return std::filesystem::is_directory(m_path, error);
+bool FolderItem::Directory() const
+{
+    std::error_code error;
+    return std::filesystem::is_directory(m_path, error);
 }
 
-bool FolderItem::CreateAsFolder() const {
-  std::error_code error;
-  return std::filesystem::create_directory(m_path, error);
+bool FolderItem::CreateAsFolder() const
+{
+    std::error_code error;
+    return std::filesystem::create_directory(m_path, error);
 }
 
-std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const {
-  const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  return std::make_shared<BinaryStream>(fd);
+std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) const
+{
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_shared<BinaryStream>(fd);
 }
 
-std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
-  // Opening a FIFO blocks until a writer comes, and a device reads without
-  // end: only a regular file is opened. O_NONBLOCK keeps a FIFO that takes
-  // the file's place between the two looks from blocking the open.
-  struct stat info{};
-  if (::stat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_shared<TextInputStream>(fd);
+std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const
+{
+    // Opening a FIFO blocks until a writer comes, and a device reads without
+    // end: only a regular file is opened. O_NONBLOCK keeps a FIFO that takes
+    // the file's place between the two looks from blocking the open.
+    struct stat info {};
+    if (::stat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<TextInputStream>(fd);
 }
 
-bool FolderItem::MoveFileTo(const FolderItem& destination) const {
-  return ::rename(m_path.c_str(), destination.m_path.c_str()) == 0;
+bool FolderItem::MoveFileTo(const FolderItem& destination) const
+{
+    return ::rename(m_path.c_str(), destination.m_path.c_str()) == 0;
 }
 
-bool FolderItem::Delete() const {
-  std::error_code error;
-  return std::filesystem::remove(m_path, error);
+bool FolderItem::Delete() const
+{
+    std::error_code error;
+    return std::filesystem::remove(m_path, error);
 }
 
-std::string FolderItem::GetSaveInfo(const FolderItem*, int) const {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(m_path, error);
-  return error ? m_path.string() : absolute.string();
+std::string FolderItem::GetSaveInfo(const FolderItem*, int) const
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(m_path, error);
+    return error ? m_path.string() : absolute.string();
 }
 
-std::shared_ptr<FolderItem> GetFolderItem(const std::string& saveInfo, int) {
-  if (saveInfo.empty() || saveInfo.front() != '/' || saveInfo.find('\0') != std::string::npos) return nullptr;
-  return std::make_shared<FolderItem>(saveInfo);
+std::shared_ptr<FolderItem> GetFolderItem(const std::string& saveInfo, int)
+{
+    if (saveInfo.empty() || saveInfo.front() != '/' || saveInfo.find('\0') != std::string::npos)
+        return nullptr;
+    return std::make_shared<FolderItem>(saveInfo);
 }
 
 }  // namespace platform

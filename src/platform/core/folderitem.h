@@ -13,54 +13,54 @@ namespace platform {
 
 // A reference to a file or folder by path; the item need not exist.
 class FolderItem : public Object {
- public:
-  explicit FolderItem(std::filesystem::path path) : m_path(std::move(path)) {}
+public:
+    explicit FolderItem(std::filesystem::path path) : m_path(std::move(path)) {}
 
-  const std::filesystem::path& Path() const { return m_path; }
-  std::string Name() const { return m_path.filename().string(); }
-  // The item of that name inside this folder; nullptr for a name that is
-  // empty, "." or "..", or holds a "/".
-  std::shared_ptr<FolderItem> Child(const std::string& name) const;
-  std::shared_ptr<FolderItem> Parent() const;
-  bool Exists() const;
-  bool Directory() const;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string Name() const { return m_path.filename().string(); }
+    // The item of that name inside this folder; nullptr for a name that is
+    // empty, "." or "..", or holds a "/".
+    std::shared_ptr<FolderItem> Child(const std::string& name) const;
+    std::shared_ptr<FolderItem> Parent() const;
+    bool Exists() const;
+    bool Directory() const;
 
-  bool CreateAsFolder() const;
-  // Creates the file anew (an existing file is emptied); nullptr when it
-  // cannot be created. The file type means nothing here.
-  std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
-  // nullptr unless the item is a regular file (through links) that can be
-  // opened: a FIFO, device or folder is never opened for reading.
-  std::shared_ptr<TextInputStream> OpenAsTextFile() const;
-  // Gives the file these bytes as a whole, or leaves it untouched and gives
-  // false. A symbolic link is written through: the file it leads to is
-  // replaced (made when only it is missing) and the link stays. An existing
-  // file must be a regular one that the user may write; the new one keeps its
-  // permission bits, and one with a second hard link is rewritten in place so
-  // that every name keeps seeing it. Otherwise the text goes to a new file of
-  // a unique name beside it, which is renamed over it and then synced with
-  // its folder, so a crash leaves the old file or the new one.
-  bool Replace(std::string_view bytes) const;
-  // Replaces the destination (as Replace does) with this file's bytes; false,
-  // with the destination untouched, when this file cannot be read whole.
-  bool CopyFileTo(const FolderItem& destination) const;
-  // Renames this file to the destination in one step, replacing a file there.
-  bool MoveFileTo(const FolderItem& destination) const;
-  bool Delete() const;
+    bool CreateAsFolder() const;
+    // Creates the file anew (an existing file is emptied); nullptr when it
+    // cannot be created. The file type means nothing here.
+    std::shared_ptr<BinaryStream> CreateBinaryFile(const std::string& fileType) const;
+    // nullptr unless the item is a regular file (through links) that can be
+    // opened: a FIFO, device or folder is never opened for reading.
+    std::shared_ptr<TextInputStream> OpenAsTextFile() const;
+    // Gives the file these bytes as a whole, or leaves it untouched and gives
+    // false. A symbolic link is written through: the file it leads to is
+    // replaced (made when only it is missing) and the link stays. An existing
+    // file must be a regular one that the user may write; the new one keeps its
+    // permission bits, and one with a second hard link is rewritten in place so
+    // that every name keeps seeing it. Otherwise the text goes to a new file of
+    // a unique name beside it, which is renamed over it and then synced with
+    // its folder, so a crash leaves the old file or the new one.
+    bool Replace(std::string_view bytes) const;
+    // Replaces the destination (as Replace does) with this file's bytes; false,
+    // with the destination untouched, when this file cannot be read whole.
+    bool CopyFileTo(const FolderItem& destination) const;
+    // Renames this file to the destination in one step, replacing a file there.
+    bool MoveFileTo(const FolderItem& destination) const;
+    bool Delete() const;
 
-  // An opaque text that GetFolderItem turns back into this item. Linux keeps
-  // the absolute path; the folder and mode arguments change nothing.
-  std::string GetSaveInfo(const FolderItem* relativeTo = nullptr, int mode = 0) const;
+    // An opaque text that GetFolderItem turns back into this item. Linux keeps
+    // the absolute path; the folder and mode arguments change nothing.
+    std::string GetSaveInfo(const FolderItem* relativeTo = nullptr, int mode = 0) const;
 
-  // Type and creator codes belong to the file, not to the reference. Linux
-  // files have none, so setting them does nothing and reading gives "".
-  std::string MacType() const { return {}; }
-  void SetMacType(const std::string&) const {}
-  std::string MacCreator() const { return {}; }
-  void SetMacCreator(const std::string&) const {}
+    // Type and creator codes belong to the file, not to the reference. Linux
+    // files have none, so setting them does nothing and reading gives "".
+    std::string MacType() const { return {}; }
+    void SetMacType(const std::string&) const {}
+    std::string MacCreator() const { return {}; }
+    void SetMacCreator(const std::string&) const {}
 
- private:
-  std::filesystem::path m_path;
+private:
+    std::filesystem::path m_path;
 };
 
 // Resolves a saved reference from FolderItem::GetSaveInfo; nullptr when the

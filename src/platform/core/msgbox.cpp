@@ -5,18 +5,20 @@
 namespace platform {
 
 namespace {
-std::function<void(const std::string&)>& Sink() {
-  static std::function<void(const std::string&)> sink;
-  return sink;
+std::function<void(const std::string&)>& Sink()
+{
+    static std::function<void(const std::string&)> sink;
+    return sink;
 }
 }  // namespace
 
-void MsgBox(const std::string& text) {
-  if (Sink()) {
-    Sink()(text);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", text.c_str());
+void MsgBox(const std::string& text)
+{
+    if (Sink()) {
+        Sink()(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void SetMsgBoxSink(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }

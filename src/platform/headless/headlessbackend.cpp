@@ -62,21 +62,16 @@ const std::vector<HeadlessBackend::AudioRecord>& HeadlessBackend::AudioEvents() 
     return m_device->records;
 }
 
-std::int64_t HeadlessBackend::AudioFrames() const
-{
-    return m_device->ReadFrame();
-}
+std::int64_t HeadlessBackend::AudioFrames() const { return m_device->ReadFrame(); }
 
-void HeadlessBackend::ClearAudioEvents()
-{
-    m_device->records.clear();
-}
+void HeadlessBackend::ClearAudioEvents() { m_device->records.clear(); }
 
 void HeadlessBackend::RenderAudio()
 {
     const auto target = static_cast<std::int64_t>(
         std::floor((m_now - kStartMicroseconds) * kSampleRate / 1'000'000.0));
-    for (auto left = target - m_device->ReadFrame(); left > 0; left = target - m_device->ReadFrame())
+    for (auto left = target - m_device->ReadFrame(); left > 0;
+         left = target - m_device->ReadFrame())
         m_device->Render(std::min(left, kMostFramesPerRender));
 }
 
@@ -127,35 +122,17 @@ void HeadlessBackend::HoldNextMessageBox(double ms, std::function<void()> whileO
     m_whileOpen = std::move(whileOpen);
 }
 
-bool HeadlessBackend::Click(PushButton& button)
-{
-    return button.UserClick();
-}
+bool HeadlessBackend::Click(PushButton& button) { return button.UserClick(); }
 
-bool HeadlessBackend::Click(BevelButton& button)
-{
-    return button.UserClick();
-}
+bool HeadlessBackend::Click(BevelButton& button) { return button.UserClick(); }
 
-bool HeadlessBackend::Click(CheckBox& box)
-{
-    return box.UserClick();
-}
+bool HeadlessBackend::Click(CheckBox& box) { return box.UserClick(); }
 
-bool HeadlessBackend::MoveSlider(Slider& slider, int value)
-{
-    return slider.UserSetValue(value);
-}
+bool HeadlessBackend::MoveSlider(Slider& slider, int value) { return slider.UserSetValue(value); }
 
-bool HeadlessBackend::Press(StaticText& text, int x, int y)
-{
-    return text.UserMouseDown(x, y);
-}
+bool HeadlessBackend::Press(StaticText& text, int x, int y) { return text.UserMouseDown(x, y); }
 
-bool HeadlessBackend::Release(StaticText& text, int x, int y)
-{
-    return text.UserMouseUp(x, y);
-}
+bool HeadlessBackend::Release(StaticText& text, int x, int y) { return text.UserMouseUp(x, y); }
 
 bool HeadlessBackend::ClickText(StaticText& text, int x, int y)
 {
@@ -169,10 +146,7 @@ bool HeadlessBackend::PressKey(Window& window, const std::string& key)
     return window.UserKeyDown(key);
 }
 
-bool HeadlessBackend::CloseBox(Window& window)
-{
-    return window.UserClose();
-}
+bool HeadlessBackend::CloseBox(Window& window) { return window.UserClose(); }
 
 bool HeadlessBackend::Resize(Window& window, int width, int height)
 {
@@ -230,10 +204,7 @@ void HeadlessBackend::MsgBox(const std::string& text)
     m_now = std::max(m_now, end);
 }
 
-void HeadlessBackend::ShowURL(const std::string& url)
-{
-    m_urls.push_back(url);
-}
+void HeadlessBackend::ShowURL(const std::string& url) { m_urls.push_back(url); }
 
 void HeadlessBackend::ReportException(const std::string& what)
 {

@@ -24,10 +24,7 @@ namespace platform::qt {
 
 namespace {
 
-QColor ToQt(Color color)
-{
-    return QColor(color.Red(), color.Green(), color.Blue());
-}
+QColor ToQt(Color color) { return QColor(color.Red(), color.Green(), color.Blue()); }
 
 const QStringList& SystemFaces()
 {
@@ -65,9 +62,12 @@ QString Caption(const std::string& text)
 Qt::Alignment AlignmentOf(int textAlign)
 {
     switch (textAlign) {
-    case 1: return Qt::AlignCenter;
-    case 2: return Qt::AlignRight | Qt::AlignTop;
-    default: return Qt::AlignLeft | Qt::AlignTop;
+    case 1:
+        return Qt::AlignCenter;
+    case 2:
+        return Qt::AlignRight | Qt::AlignTop;
+    default:
+        return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -121,8 +121,7 @@ QWidget* ControlView::Make(QWidget* parent)
     }
     if (auto* model = dynamic_cast<CheckBox*>(control)) {
         auto* box = new QCheckBox(parent);
-        QObject::connect(box, &QAbstractButton::clicked, box,
-                         Guarded(*model, [this](CheckBox& c) {
+        QObject::connect(box, &QAbstractButton::clicked, box, Guarded(*model, [this](CheckBox& c) {
                              c.UserClick();
                              // Qt ticked it itself; the model says what it shows.
                              ApplyValue();
@@ -249,8 +248,8 @@ void ControlView::ApplyFocus()
     if (!m_widget) return;
     // Only sliders take focus (arrows move them). Keys with text go to the window's key
     // handler whatever has focus, so no button is pressed by the space bar as well.
-    const bool takes = dynamic_cast<Slider*>(&m_control) && m_control.TabStop() &&
-                       m_control.AcceptFocus();
+    const bool takes =
+        dynamic_cast<Slider*>(&m_control) && m_control.TabStop() && m_control.AcceptFocus();
     m_widget->setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
 }
 

@@ -17,8 +17,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     auto* view = dynamic_cast<WindowView*>(static_cast<QWidget*>(watched)->window());
     if (!view) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return false;
     if (Window* window = view->Model()) window->UserKeyDown(text.toStdString());

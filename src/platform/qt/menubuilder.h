@@ -35,8 +35,7 @@ public:
     void Fill(QMenuBar& bar, const Chosen& chosen, Actions& actions, Objects& made) const;
     // Adds an action without a menu to the window for every shortcut, active while it is the
     // active window.
-    void AddShortcuts(QWidget& window, const Chosen& chosen, Actions& actions,
-                      Objects& made) const;
+    void AddShortcuts(QWidget& window, const Chosen& chosen, Actions& actions, Objects& made) const;
     // Caption, check mark and shortcut of the item.
     void Update(QAction& action, const MenuItem& item) const;
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "controlview.h"
-#include "platform/audio/engine.h"
 #include "keyrouter.h"
+#include "platform/audio/engine.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containercontrol.h"
 #include "platform/ui/menuitem.h"
@@ -82,10 +82,7 @@ QtBackend::~QtBackend()
     m_timers.reset();
 }
 
-int QtBackend::Run()
-{
-    return Application::Run();
-}
+int QtBackend::Run() { return Application::Run(); }
 
 WindowView* QtBackend::ViewOf(const Window& window) const
 {
@@ -99,10 +96,7 @@ ControlView* QtBackend::ControlViewOf(const Control& control) const
     return it == m_controls.end() ? nullptr : it->second.get();
 }
 
-QWidget* QtBackend::TopLevelOf(const Window& window) const
-{
-    return ViewOf(window);
-}
+QWidget* QtBackend::TopLevelOf(const Window& window) const { return ViewOf(window); }
 
 QWidget* QtBackend::ContentOf(const Window& window) const
 {
@@ -305,7 +299,8 @@ void QtBackend::ApplyControlChange(Control& control, Property property)
 void QtBackend::ControlDestroyed(Control& control)
 {
     for (HeldChanges& held : m_held)
-        std::erase_if(held.changes, [&control](const auto& change) { return change.first == &control; });
+        std::erase_if(held.changes,
+                      [&control](const auto& change) { return change.first == &control; });
     m_controls.erase(&control);
 }
 

@@ -11,20 +11,15 @@ namespace platform::qt {
 
 TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring,
                          ClickMoved clickMoved)
-    : m_clockUs(std::move(clockUs)),
-      m_streamFiring(std::move(streamFiring)),
+    : m_clockUs(std::move(clockUs)), m_streamFiring(std::move(streamFiring)),
       m_clickMoved(std::move(clickMoved))
-{
-}
+{}
 
 namespace {
 // A repeating timer whose firings play nothing this many times in a row needs no stream.
 constexpr int kSilentFiringsBeforeLeaving = 2;
 
-std::uintptr_t TagOf(const Timer& timer)
-{
-    return reinterpret_cast<std::uintptr_t>(&timer);
-}
+std::uintptr_t TagOf(const Timer& timer) { return reinterpret_cast<std::uintptr_t>(&timer); }
 }  // namespace
 
 TimerDriver::~TimerDriver()
@@ -60,7 +55,8 @@ std::int64_t TimerDriver::RanAhead(const Entry& entry) const
 void TimerDriver::KeepForNewGrid(Entry& entry, const Timer& timer, std::int64_t frame)
 {
     audio::Engine* engine = audio::Engine::Current();
-    const std::int64_t first = entry.onStream ? entry.stream.SkipFirst(*engine) : audio::Engine::kNow;
+    const std::int64_t first =
+        entry.onStream ? entry.stream.SkipFirst(*engine) : audio::Engine::kNow;
     const double heardAtUs = entry.firedHeardUs;
     if (first == audio::Engine::kNow) {
         Cancel(entry, timer, false);
@@ -82,7 +78,8 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
             const bool ranAhead = RanAhead(it->second) != audio::Engine::kNow;
             Cancel(it->second, timer, true);
             // Its click is gone: the view shows what the model holds.
-            if (ranAhead && m_clickMoved) m_clickMoved(timer, it->second.firedHeardUs, std::nullopt);
+            if (ranAhead && m_clickMoved)
+                m_clickMoved(timer, it->second.firedHeardUs, std::nullopt);
             LeaveStream(it->second);
             m_entries.erase(it);
         }

@@ -233,8 +233,7 @@ void WindowView::Apply(Property property)
 
 void WindowView::ApplyAll()
 {
-    for (Property p : {Property::Title, Property::HasBackColor, Property::CloseButton})
-        Apply(p);
+    for (Property p : {Property::Title, Property::HasBackColor, Property::CloseButton}) Apply(p);
     ApplyGeometry();
 }
 

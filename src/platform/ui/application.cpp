@@ -13,10 +13,7 @@ std::shared_ptr<Application> g_app;
 std::optional<int> g_quitCode;
 }  // namespace
 
-void Application::SetMenuBar(std::shared_ptr<platform::MenuBar> bar)
-{
-    m_menuBar = std::move(bar);
-}
+void Application::SetMenuBar(std::shared_ptr<platform::MenuBar> bar) { m_menuBar = std::move(bar); }
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler)
 {
@@ -58,15 +55,9 @@ bool Application::UserShortcut(Window& front, const std::string& key)
     return handled;
 }
 
-void Application::Register(std::shared_ptr<Application> app)
-{
-    g_app = std::move(app);
-}
+void Application::Register(std::shared_ptr<Application> app) { g_app = std::move(app); }
 
-std::shared_ptr<Application> Application::Current()
-{
-    return g_app;
-}
+std::shared_ptr<Application> Application::Current() { return g_app; }
 
 int Application::Run()
 {
@@ -85,10 +76,7 @@ void Application::Quit(int code)
     if (auto* backend = CurrentBackend()) backend->Quit(code);
 }
 
-std::optional<int> Application::QuitCode()
-{
-    return g_quitCode;
-}
+std::optional<int> Application::QuitCode() { return g_quitCode; }
 
 void Application::Reset()
 {

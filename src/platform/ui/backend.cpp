@@ -9,10 +9,7 @@ namespace {
 Backend* g_backend = nullptr;
 }
 
-Backend* CurrentBackend()
-{
-    return g_backend;
-}
+Backend* CurrentBackend() { return g_backend; }
 
 void SetBackend(Backend* backend)
 {

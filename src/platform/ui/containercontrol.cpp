@@ -23,9 +23,6 @@ void ContainerControl::Resized(int dw, int dh)
         if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(dw, dh);
 }
 
-void ContainerControl::WindowStateChanged()
-{
-    NotifyWindowStateChanged();
-}
+void ContainerControl::WindowStateChanged() { NotifyWindowStateChanged(); }
 
 }  // namespace platform

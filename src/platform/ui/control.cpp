@@ -17,10 +17,7 @@ Control::~Control()
     if (auto* backend = CurrentBackend()) backend->ControlDestroyed(*this);
 }
 
-Window* Control::OwnerWindow() const
-{
-    return m_owner ? m_owner->ContainingWindow() : nullptr;
-}
+Window* Control::OwnerWindow() const { return m_owner ? m_owner->ContainingWindow() : nullptr; }
 
 void Control::Changed(Property property)
 {

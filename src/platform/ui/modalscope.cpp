@@ -10,20 +10,11 @@ namespace {
 int g_depth = 0;
 }
 
-ModalScope::ModalScope()
-{
-    ++g_depth;
-}
+ModalScope::ModalScope() { ++g_depth; }
 
-ModalScope::~ModalScope()
-{
-    --g_depth;
-}
+ModalScope::~ModalScope() { --g_depth; }
 
-bool ModalScope::Active()
-{
-    return g_depth > 0;
-}
+bool ModalScope::Active() { return g_depth > 0; }
 
 void ShowModalMessage(const std::string& text)
 {

@@ -11,10 +11,7 @@ struct NotePlayer::Voice {
     std::unique_ptr<audio::Synth> synth;
 };
 
-NotePlayer::NotePlayer() : m_voice(std::make_unique<Voice>())
-{
-    audio::Synth::Preload();
-}
+NotePlayer::NotePlayer() : m_voice(std::make_unique<Voice>()) { audio::Synth::Preload(); }
 
 NotePlayer::~NotePlayer() = default;
 

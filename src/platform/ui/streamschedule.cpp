@@ -28,10 +28,7 @@ void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double c
     Anchor(engine);
 }
 
-bool StreamSchedule::OnFrames(const audio::Engine& engine)
-{
-    return Anchor(engine);
-}
+bool StreamSchedule::OnFrames(const audio::Engine& engine) { return Anchor(engine); }
 
 bool StreamSchedule::Anchor(const audio::Engine& engine)
 {

@@ -9,10 +9,7 @@ namespace platform {
 
 // A new timer runs at once with its defaults (mode 2, 1000 ms), unless it belongs to a
 // window that has not finished opening.
-Timer::Timer()
-{
-    Update(false);
-}
+Timer::Timer() { Update(false); }
 
 Timer::~Timer()
 {
@@ -47,10 +44,7 @@ void Timer::SetEnabled(bool enabled)
     Update(false);
 }
 
-void Timer::Reset()
-{
-    Update(true);
-}
+void Timer::Reset() { Update(true); }
 
 bool Timer::ShouldRun() const
 {
@@ -61,10 +55,7 @@ bool Timer::ShouldRun() const
     return window != nullptr && window->IsOpen();
 }
 
-void Timer::WindowStateChanged()
-{
-    Update(false);
-}
+void Timer::WindowStateChanged() { Update(false); }
 
 void Timer::Update(bool restart)
 {

@@ -36,16 +36,14 @@ double TimerSchedule::GridPoint(long long n) const
     return m_start + static_cast<double>((scaled + m_periodDen / 2) / m_periodDen);
 }
 
-double TimerSchedule::NextDue() const
-{
-    return m_late ? *m_late : GridPoint(m_n);
-}
+double TimerSchedule::NextDue() const { return m_late ? *m_late : GridPoint(m_n); }
 
 void TimerSchedule::AfterFiring(double firedAt, double now)
 {
     m_late.reset();
     // An estimate from below: rounded grid points may lie either side of the exact ones.
-    m_n = std::max<long long>(1, static_cast<long long>(std::floor((firedAt - m_start) / m_period)));
+    m_n =
+        std::max<long long>(1, static_cast<long long>(std::floor((firedAt - m_start) / m_period)));
     while (GridPoint(m_n) <= firedAt) ++m_n;
     if (GridPoint(m_n) > now) return;
     // Fell due while the handler ran: once now, then back on the grid.

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/color.h"
 #include "controlowner.h"
+#include "platform/core/color.h"
 
 namespace platform {
 

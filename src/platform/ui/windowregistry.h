@@ -8,7 +8,6 @@
 
 namespace platform {
 
-
 // The single-instance windows, one per class, in the order they were created. The registry
 // is the lasting holder of a window: closing takes it out. Event loop thread only.
 class WindowRegistry {

@@ -17,88 +17,94 @@ constexpr std::uintptr_t kBeat = 7;  // the tag of a timer's plays
 constexpr std::int64_t kMs = kRate / 1000;
 
 // Frames whose left sample is an impulse's (every other one is silent).
-std::vector<std::int64_t> Impulses(const std::vector<float>& stereo, std::int64_t from) {
-  std::vector<std::int64_t> at;
-  for (std::size_t i = 0; i < stereo.size(); i += 2)
-    if (stereo[i] != 0.0f) at.push_back(from + static_cast<std::int64_t>(i / 2));
-  return at;
+std::vector<std::int64_t> Impulses(const std::vector<float>& stereo, std::int64_t from)
+{
+    std::vector<std::int64_t> at;
+    for (std::size_t i = 0; i < stereo.size(); i += 2)
+        if (stereo[i] != 0.0f) at.push_back(from + static_cast<std::int64_t>(i / 2));
+    return at;
 }
 
 // A server taking `margin` frames past its read position; the steady clock is the read position.
 class ServerBuffer {
- public:
-  explicit ServerBuffer(int margin = 0, int period = 512) {
-    auto device = std::make_unique<OfflineDevice>(kRate, period, margin);
-    offline = device.get();
-    engine = std::make_unique<Engine>(
-        std::move(device), [this] { return kZero + offline->ReadFrame() * 1e6 / kRate; });
-    Engine::SetCurrent(engine.get());
-    std::vector<float> samples(64, 0.0f);
-    samples[0] = 0.5f;
-    WriteWav(m_temp.Path() / "impulse.wav", samples, kRate);
-    impulse = Sound::Open(m_temp.Path() / "impulse.wav");
-  }
-  ~ServerBuffer() { Engine::SetCurrent(nullptr); }
+public:
+    explicit ServerBuffer(int margin = 0, int period = 512)
+    {
+        auto device = std::make_unique<OfflineDevice>(kRate, period, margin);
+        offline = device.get();
+        engine = std::make_unique<Engine>(
+            std::move(device), [this] { return kZero + offline->ReadFrame() * 1e6 / kRate; });
+        Engine::SetCurrent(engine.get());
+        std::vector<float> samples(64, 0.0f);
+        samples[0] = 0.5f;
+        WriteWav(m_temp.Path() / "impulse.wav", samples, kRate);
+        impulse = Sound::Open(m_temp.Path() / "impulse.wav");
+    }
+    ~ServerBuffer() { Engine::SetCurrent(nullptr); }
 
-  // Plays as a timer's firing at `frame` does.
-  void Click(std::int64_t frame) {
-    const Engine::FiringScope firing(*engine, frame, kBeat);
-    impulse->Play();
-  }
-  // Impulses heard over the next `frames`.
-  std::vector<std::int64_t> Hear(std::int64_t frames) {
-    const std::int64_t from = offline->ReadFrame();
-    return Impulses(offline->Render(frames), from);
-  }
+    // Plays as a timer's firing at `frame` does.
+    void Click(std::int64_t frame)
+    {
+        const Engine::FiringScope firing(*engine, frame, kBeat);
+        impulse->Play();
+    }
+    // Impulses heard over the next `frames`.
+    std::vector<std::int64_t> Hear(std::int64_t frames)
+    {
+        const std::int64_t from = offline->ReadFrame();
+        return Impulses(offline->Render(frames), from);
+    }
 
-  OfflineDevice* offline = nullptr;
-  std::unique_ptr<Engine> engine;
-  std::shared_ptr<Sound> impulse;
+    OfflineDevice* offline = nullptr;
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<Sound> impulse;
 
- private:
-  TempFolder m_temp;
+private:
+    TempFolder m_temp;
 };
 
 struct CancelCase {
-  const char* name;
-  int margin;
-  Command::Reason reason;
+    const char* name;
+    int margin;
+    Command::Reason reason;
 };
 
 class CancelTest : public ::testing::TestWithParam<CancelCase> {};
 
-TEST_P(CancelTest, TakesOutEveryClickTheServerHasNotTaken) {
-  const CancelCase& c = GetParam();
-  ServerBuffer server(c.margin);
-  server.engine->HoldStream();
-  server.Hear(100 * kMs);
-  // GIVEN clicks placed ahead, every 100 ms, and two either side of where the server will be
-  const std::int64_t cancelAt = server.offline->ReadFrame() + 250 * kMs;
-  const std::int64_t border = cancelAt + c.margin;
-  for (std::int64_t f : {100 * kMs, 200 * kMs, 300 * kMs, 400 * kMs, 900 * kMs})
-    server.Click(server.offline->ReadFrame() + f);
-  server.Click(border - 1);
-  server.Click(border);
-  // WHEN they are cancelled 250 ms on
-  std::vector<std::int64_t> heard = server.Hear(250 * kMs);
-  server.engine->CancelPlays(kBeat, c.reason);
-  const auto after = server.Hear(1000 * kMs);
-  heard.insert(heard.end(), after.begin(), after.end());
-  // THEN those the server had taken are heard, none after them
-  const std::int64_t placed = cancelAt - 250 * kMs;
-  EXPECT_EQ(heard, (std::vector<std::int64_t>{placed + 100 * kMs, placed + 200 * kMs, border - 1}));
-  EXPECT_EQ(server.offline->LostFrames(), 0);
-  // AND the report tells how late the last one came after the cancel, or that it came at all
-  const TimingReport::EngineFigures figures = server.engine->Figures();
-  const double keptAfterUs = c.margin > 0 ? (c.margin - 1) * 1e6 / kRate : 0.0;
-  if (c.reason == Command::Reason::Stop) {
-    EXPECT_EQ(figures.stops, 1);
-    EXPECT_NEAR(figures.latestAfterStopUs, keptAfterUs, 1.0);
-  } else {
-    EXPECT_EQ(figures.restarts, 1);
-    EXPECT_EQ(figures.oldGridHeard, c.margin > 0 ? 1 : 0);
-    EXPECT_NEAR(figures.latestOldGridUs, keptAfterUs, 1.0);
-  }
+TEST_P(CancelTest, TakesOutEveryClickTheServerHasNotTaken)
+{
+    const CancelCase& c = GetParam();
+    ServerBuffer server(c.margin);
+    server.engine->HoldStream();
+    server.Hear(100 * kMs);
+    // GIVEN clicks placed ahead, every 100 ms, and two either side of where the server will be
+    const std::int64_t cancelAt = server.offline->ReadFrame() + 250 * kMs;
+    const std::int64_t border = cancelAt + c.margin;
+    for (std::int64_t f : {100 * kMs, 200 * kMs, 300 * kMs, 400 * kMs, 900 * kMs})
+        server.Click(server.offline->ReadFrame() + f);
+    server.Click(border - 1);
+    server.Click(border);
+    // WHEN they are cancelled 250 ms on
+    std::vector<std::int64_t> heard = server.Hear(250 * kMs);
+    server.engine->CancelPlays(kBeat, c.reason);
+    const auto after = server.Hear(1000 * kMs);
+    heard.insert(heard.end(), after.begin(), after.end());
+    // THEN those the server had taken are heard, none after them
+    const std::int64_t placed = cancelAt - 250 * kMs;
+    EXPECT_EQ(heard,
+              (std::vector<std::int64_t>{placed + 100 * kMs, placed + 200 * kMs, border - 1}));
+    EXPECT_EQ(server.offline->LostFrames(), 0);
+    // AND the report tells how late the last one came after the cancel, or that it came at all
+    const TimingReport::EngineFigures figures = server.engine->Figures();
+    const double keptAfterUs = c.margin > 0 ? (c.margin - 1) * 1e6 / kRate : 0.0;
+    if (c.reason == Command::Reason::Stop) {
+        EXPECT_EQ(figures.stops, 1);
+        EXPECT_NEAR(figures.latestAfterStopUs, keptAfterUs, 1.0);
+    } else {
+        EXPECT_EQ(figures.restarts, 1);
+        EXPECT_EQ(figures.oldGridHeard, c.margin > 0 ? 1 : 0);
+        EXPECT_NEAR(figures.latestOldGridUs, keptAfterUs, 1.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,111 +116,118 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A restart that keeps a firing which ran ahead: its click moves to the new grid's first frame,
 // unless the server has taken it already; the rest of the old grid is taken out.
-TEST(ServerBufferTest, ARestartMovesTheKeptFiringsClickUnlessTheServerTookIt) {
-  struct Case {
-    const char* name;
-    std::int64_t keptAfterCancel;  // the kept firing's frame, from the cancel's read position
-    std::vector<std::int64_t> heard;  // from the cancel's read position
-    int oldGridHeard;
-  };
-  const Case cases[] = {
-      {"not taken: moved", 50 * kMs, {400 * kMs}, 0},
-      {"taken: heard where it was", 20 * kMs - 1, {20 * kMs - 1}, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ServerBuffer server(20 * kMs);
-    server.engine->HoldStream();
-    server.Hear(100 * kMs);
-    // GIVEN the kept firing's click and a later one of the old grid, placed ahead
-    const std::int64_t cancelAt = server.offline->ReadFrame() + 100 * kMs;
-    server.Click(cancelAt + c.keptAfterCancel);
-    server.Click(cancelAt + 150 * kMs);
-    server.Hear(100 * kMs);
-    // WHEN the countdown restarts, keeping that firing for a new grid starting 400 ms on
-    server.engine->CancelPlays(kBeat, Command::Reason::Restart, cancelAt + c.keptAfterCancel,
-                               cancelAt + 400 * kMs);
-    std::vector<std::int64_t> heard;
-    for (std::int64_t f : server.Hear(1000 * kMs)) heard.push_back(f - cancelAt);
-    // THEN only the kept click is heard, moved or where the server had it
-    EXPECT_EQ(heard, c.heard);
-    EXPECT_EQ(server.offline->LostFrames(), 0);
-    EXPECT_EQ(server.engine->Figures().oldGridHeard, c.oldGridHeard);
-  }
+TEST(ServerBufferTest, ARestartMovesTheKeptFiringsClickUnlessTheServerTookIt)
+{
+    struct Case {
+        const char* name;
+        std::int64_t keptAfterCancel;  // the kept firing's frame, from the cancel's read position
+        std::vector<std::int64_t> heard;  // from the cancel's read position
+        int oldGridHeard;
+    };
+    const Case cases[] = {
+        {"not taken: moved", 50 * kMs, {400 * kMs}, 0},
+        {"taken: heard where it was", 20 * kMs - 1, {20 * kMs - 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerBuffer server(20 * kMs);
+        server.engine->HoldStream();
+        server.Hear(100 * kMs);
+        // GIVEN the kept firing's click and a later one of the old grid, placed ahead
+        const std::int64_t cancelAt = server.offline->ReadFrame() + 100 * kMs;
+        server.Click(cancelAt + c.keptAfterCancel);
+        server.Click(cancelAt + 150 * kMs);
+        server.Hear(100 * kMs);
+        // WHEN the countdown restarts, keeping that firing for a new grid starting 400 ms on
+        server.engine->CancelPlays(kBeat, Command::Reason::Restart, cancelAt + c.keptAfterCancel,
+                                   cancelAt + 400 * kMs);
+        std::vector<std::int64_t> heard;
+        for (std::int64_t f : server.Hear(1000 * kMs)) heard.push_back(f - cancelAt);
+        // THEN only the kept click is heard, moved or where the server had it
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(server.offline->LostFrames(), 0);
+        EXPECT_EQ(server.engine->Figures().oldGridHeard, c.oldGridHeard);
+    }
 }
 
-TEST(ServerBufferTest, AClickPlacedIntoWrittenAudioLandsOnItsFrameAndAPassedOneIsLate) {
-  ServerBuffer server(10 * kMs);
-  server.engine->HoldStream();
-  server.Hear(500 * kMs);
-  const std::int64_t read = server.offline->ReadFrame();
-  // The buffer is written far ahead already.
-  EXPECT_GE(server.offline->WrittenEnd(),
-            read + static_cast<std::int64_t>((Engine::kDepthUs - Engine::kTopUpUs / 4) * kRate / 1e6) - 512);
-  server.Click(read + 30 * kMs);
-  server.Click(read + 5 * kMs);  // the server has taken it: it starts at the first free frame
-  EXPECT_EQ(server.Hear(100 * kMs),
-            (std::vector<std::int64_t>{read + 10 * kMs, read + 30 * kMs}));
-  EXPECT_EQ(server.engine->LatePlays(), 1);
-  EXPECT_EQ(server.offline->LostFrames(), 0);
+TEST(ServerBufferTest, AClickPlacedIntoWrittenAudioLandsOnItsFrameAndAPassedOneIsLate)
+{
+    ServerBuffer server(10 * kMs);
+    server.engine->HoldStream();
+    server.Hear(500 * kMs);
+    const std::int64_t read = server.offline->ReadFrame();
+    // The buffer is written far ahead already.
+    EXPECT_GE(
+        server.offline->WrittenEnd(),
+        read + static_cast<std::int64_t>((Engine::kDepthUs - Engine::kTopUpUs / 4) * kRate / 1e6) -
+            512);
+    server.Click(read + 30 * kMs);
+    server.Click(read + 5 * kMs);  // the server has taken it: it starts at the first free frame
+    EXPECT_EQ(server.Hear(100 * kMs),
+              (std::vector<std::int64_t>{read + 10 * kMs, read + 30 * kMs}));
+    EXPECT_EQ(server.engine->LatePlays(), 1);
+    EXPECT_EQ(server.offline->LostFrames(), 0);
 }
 
 struct StallCase {
-  double stallSeconds;
-  bool underruns;
+    double stallSeconds;
+    bool underruns;
 };
 
 class StallTest : public ::testing::TestWithParam<StallCase> {};
 
 // The thread serving the stream may stand still (a loaded machine): the buffer lasts.
-TEST_P(StallTest, AStallShorterThanTheDepthStarvesNothing) {
-  const StallCase& c = GetParam();
-  ServerBuffer server(0, static_cast<int>(c.stallSeconds * kRate));
-  server.engine->HoldStream();
-  server.Hear(10 * kRate);
-  EXPECT_EQ(server.offline->Underruns() > 0, c.underruns);
+TEST_P(StallTest, AStallShorterThanTheDepthStarvesNothing)
+{
+    const StallCase& c = GetParam();
+    ServerBuffer server(0, static_cast<int>(c.stallSeconds * kRate));
+    server.engine->HoldStream();
+    server.Hear(10 * kRate);
+    EXPECT_EQ(server.offline->Underruns() > 0, c.underruns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stalls, StallTest,
                          ::testing::Values(StallCase{0.2, false}, StallCase{1.0, false},
                                            StallCase{1.5, true}));
 
-TEST(ServerBufferTest, AtRestTheStreamClosesAndNothingIsWritten) {
-  ServerBuffer server;
-  server.impulse->Play();
-  EXPECT_TRUE(server.offline->StreamOpen());
-  const auto first = server.Hear(3 * kRate);
-  EXPECT_EQ(first.size(), 1u);
-  // GIVEN nothing sounding for a while, THEN no stream runs and nothing more is written
-  EXPECT_FALSE(server.offline->StreamOpen());
-  const std::int64_t written = server.offline->WrittenFrames();
-  server.Hear(10 * kRate);
-  EXPECT_EQ(server.offline->WrittenFrames(), written);
-  EXPECT_EQ(server.engine->StreamsOpened(), 1);
-  // WHEN a sound plays again, a stream opens for it and it is heard at once
-  const std::int64_t read = server.offline->ReadFrame();
-  server.impulse->Play();
-  EXPECT_EQ(server.Hear(kRate), std::vector<std::int64_t>{read});
-  EXPECT_EQ(server.engine->StreamsOpened(), 2);
+TEST(ServerBufferTest, AtRestTheStreamClosesAndNothingIsWritten)
+{
+    ServerBuffer server;
+    server.impulse->Play();
+    EXPECT_TRUE(server.offline->StreamOpen());
+    const auto first = server.Hear(3 * kRate);
+    EXPECT_EQ(first.size(), 1u);
+    // GIVEN nothing sounding for a while, THEN no stream runs and nothing more is written
+    EXPECT_FALSE(server.offline->StreamOpen());
+    const std::int64_t written = server.offline->WrittenFrames();
+    server.Hear(10 * kRate);
+    EXPECT_EQ(server.offline->WrittenFrames(), written);
+    EXPECT_EQ(server.engine->StreamsOpened(), 1);
+    // WHEN a sound plays again, a stream opens for it and it is heard at once
+    const std::int64_t read = server.offline->ReadFrame();
+    server.impulse->Play();
+    EXPECT_EQ(server.Hear(kRate), std::vector<std::int64_t>{read});
+    EXPECT_EQ(server.engine->StreamsOpened(), 2);
 }
 
-TEST(ServerBufferTest, ANoteStartsWithinTheSynthsLeadOfBeingAsked) {
-  ServerBuffer server(10 * kMs);
-  Synth synth(server.engine.get(), "/nonexistent/brevola/none.sf2");
-  server.Hear(kRate);
-  // From rest: at the first free frame.
-  const std::int64_t asked = server.offline->ReadFrame();
-  synth.PlayNote(69, 100);
-  const auto first = server.offline->Render(kRate / 2);
-  const auto start = std::find_if(first.begin(), first.end(), [](float s) { return s != 0.0f; });
-  EXPECT_NEAR((start - first.begin()) / 2, 10 * kMs, 1);  // a sine starts at 0
-  // While one sounds: within the lead.
-  synth.PlayNote(72, 100);
-  server.Hear(kRate);
-  const TimingReport::EngineFigures figures = server.engine->Figures();
-  EXPECT_EQ(figures.noteStarts, 2);
-  EXPECT_LE(figures.latestNoteUs, Engine::kSynthLeadUs + 10'000 + 512 * 1e6 / kRate);
-  EXPECT_EQ(asked + 10 * kMs, server.offline->Events()[0].frame);
+TEST(ServerBufferTest, ANoteStartsWithinTheSynthsLeadOfBeingAsked)
+{
+    ServerBuffer server(10 * kMs);
+    Synth synth(server.engine.get(), "/nonexistent/brevola/none.sf2");
+    server.Hear(kRate);
+    // From rest: at the first free frame.
+    const std::int64_t asked = server.offline->ReadFrame();
+    synth.PlayNote(69, 100);
+    const auto first = server.offline->Render(kRate / 2);
+    const auto start = std::find_if(first.begin(), first.end(), [](float s) { return s != 0.0f; });
+    EXPECT_NEAR((start - first.begin()) / 2, 10 * kMs, 1);  // a sine starts at 0
+    // While one sounds: within the lead.
+    synth.PlayNote(72, 100);
+    server.Hear(kRate);
+    const TimingReport::EngineFigures figures = server.engine->Figures();
+    EXPECT_EQ(figures.noteStarts, 2);
+    EXPECT_LE(figures.latestNoteUs, Engine::kSynthLeadUs + 10'000 + 512 * 1e6 / kRate);
+    EXPECT_EQ(asked + 10 * kMs, server.offline->Events()[0].frame);
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ protected:
     }
     ~HeadlessAudioTest() override { std::filesystem::remove_all(m_dir); }
 
-    double Ms(double timeUs) const { return (timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0; }
+    double Ms(double timeUs) const
+    {
+        return (timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0;
+    }
 
     HeadlessBackend backend;
     std::filesystem::path m_dir;
@@ -80,7 +83,8 @@ TEST_F(HeadlessAudioTest, EveryPlayIsRecordedAtTheVirtualTimeOfItsHandler)
         EXPECT_EQ(events[i].event.kind, Kind::Sound);
         EXPECT_EQ(Ms(events[i].timeUs), 250.0 * (i + 1));
         EXPECT_EQ(events[i].event.volume, static_cast<int>(i + 1) * 10);
-        EXPECT_EQ(events[i].event.frame, 12000 * static_cast<std::int64_t>(i + 1)) << "stream in step";
+        EXPECT_EQ(events[i].event.frame, 12000 * static_cast<std::int64_t>(i + 1))
+            << "stream in step";
     }
     EXPECT_EQ(backend.AudioFrames(), 48000);
 }

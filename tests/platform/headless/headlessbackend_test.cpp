@@ -75,7 +75,10 @@ TEST(HeadlessBackendTest, ClickTextPressesAndReleases)
 class RecordingBackend : public HeadlessBackend {
 public:
     std::vector<std::string> log;
-    void WindowCreated(platform::Window& w) override { log.push_back("WindowCreated " + w.Title()); }
+    void WindowCreated(platform::Window& w) override
+    {
+        log.push_back("WindowCreated " + w.Title());
+    }
     void WindowOpened(platform::Window&) override { log.push_back("WindowOpened"); }
     void WindowShown(platform::Window&) override { log.push_back("WindowShown"); }
     void WindowClosed(platform::Window&) override { log.push_back("WindowClosed"); }
@@ -83,7 +86,10 @@ public:
     {
         if (p == platform::Property::Height) log.push_back("WindowChanged Height");
     }
-    void ControlCreated(platform::Control& c) override { log.push_back("ControlCreated " + c.Name()); }
+    void ControlCreated(platform::Control& c) override
+    {
+        log.push_back("ControlCreated " + c.Name());
+    }
     void ControlChanged(platform::Control& c, platform::Property p) override
     {
         if (p == platform::Property::Caption || p == platform::Property::Top)
@@ -128,17 +134,11 @@ TEST(BackendContractTest, ModelAnnouncesBeforeItReportsChanges)
     RecordingBackend backend;
     auto window = platform::Accessor<Notified>();
     const std::vector<std::string> expected = {
-        "WindowCreated Notified",
-        "ControlCreated PushButton1",
-        "ControlChanged PushButton1",
-        "ControlCreated box",
-        "ControlCreated inner",
-        "ControlCreated bottom",
+        "WindowCreated Notified", "ControlCreated PushButton1", "ControlChanged PushButton1",
+        "ControlCreated box",     "ControlCreated inner",       "ControlCreated bottom",
         "ControlCreated Timer1",
         "TimerChanged stopped",  // waits for the window to open
-        "WindowChanged Height",
-        "ControlChanged bottom",
-        "TimerChanged running restart",
+        "WindowChanged Height",   "ControlChanged bottom",      "TimerChanged running restart",
         "WindowOpened",
     };
     // A new timer runs on its own until it joins the window: leave those reports out.

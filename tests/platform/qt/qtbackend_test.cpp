@@ -303,8 +303,8 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(widget->inherits(c.qtClass));
         EXPECT_EQ(widget->parentWidget(), content);
-        EXPECT_EQ(widget->geometry(), QRect(c.control->Left(), c.control->Top(),
-                                            c.control->Width(), c.control->Height()));
+        EXPECT_EQ(widget->geometry(), QRect(c.control->Left(), c.control->Top(), c.control->Width(),
+                                            c.control->Height()));
         EXPECT_TRUE(widget->isVisible());
     }
     EXPECT_TRUE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)));
@@ -358,8 +358,8 @@ TEST_F(QtBackendTest, ContentAreaIsTheModelsGeometryAndTheBarLiesAboveIt)
     tool->SetTop(main->Top());
     tool->SetLeft(main->Left() + main->Width());
 
-    for (platform::Window* window : {static_cast<platform::Window*>(main.get()),
-                                     static_cast<platform::Window*>(tool.get())}) {
+    for (platform::Window* window :
+         {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(tool.get())}) {
         SCOPED_TRACE(window->Title());
         QWidget* content = backend.ContentOf(*window);
         EXPECT_EQ(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()),
@@ -446,8 +446,8 @@ TEST_F(QtBackendTest, SliderDragRaisesValueChangedWhileMoving)
     QTest::mousePress(knob, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 4; ++step) {
         QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(step * 30, 0)),
-                         knob->mapToGlobal(QPointF(start + QPoint(step * 30, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                         knob->mapToGlobal(QPointF(start + QPoint(step * 30, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(knob, &move);
     }
     QTest::mouseRelease(knob, Qt::LeftButton, {}, start + QPoint(120, 0));
@@ -639,8 +639,8 @@ TEST_F(QtBackendTest, AWindowWithoutAPositionIsPlacedByTheWindowSystemAndTheMode
     const auto main = Accessor<MainWindow>();
     const auto tool = Accessor<ToolWindow>();
     tool->Show();
-    for (platform::Window* window : {static_cast<platform::Window*>(main.get()),
-                                     static_cast<platform::Window*>(tool.get())}) {
+    for (platform::Window* window :
+         {static_cast<platform::Window*>(main.get()), static_cast<platform::Window*>(tool.get())}) {
         SCOPED_TRACE(window->Title());
         QWidget* top = backend.TopLevelOf(*window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(top));

@@ -93,8 +93,10 @@ TEST_F(TimerDriverTest, TimerStoppedOrRestartedInItsHandler)
     const Case cases[] = {
         {"one-shot fires once", 1, nullptr, {10}},
         {"stopped in its handler", 2, [](platform::Timer& t) { t.SetMode(0); }, {10}},
-        {"new period from the handler's time", 2,
-         [](platform::Timer& t) { t.SetPeriod(t.Period() == 10 ? 25 : t.Period()); }, {10, 35}},
+        {"new period from the handler's time",
+         2,
+         [](platform::Timer& t) { t.SetPeriod(t.Period() == 10 ? 25 : t.Period()); },
+         {10, 35}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,9 +105,9 @@ TEST_F(BuildOrderTest, WindowIsBuiltInTheFixedOrder)
 {
     auto window = platform::Accessor<BuiltWindow>();
     const std::vector<std::string> expected = {
-        "constructor",     "Layout",        "CreateControls", "row.Layout",
-        "row.CreateControls", "Slider1.Open", "bb0.Open",     "row.Event_Open",
-        "row1.Open",       "CheckBox1.Open", "CheckBox1_Action", "Event_Open",
+        "constructor",        "Layout",         "CreateControls",   "row.Layout",
+        "row.CreateControls", "Slider1.Open",   "bb0.Open",         "row.Event_Open",
+        "row1.Open",          "CheckBox1.Open", "CheckBox1_Action", "Event_Open",
     };
     EXPECT_EQ(g_log, expected);
 }
@@ -126,7 +126,8 @@ TEST_F(BuildOrderTest, ContainerOpensBeforeItsWindowAndItsArrayIsComplete)
 {
     auto window = platform::Accessor<BuiltWindow>();
     EXPECT_EQ(window->controlsAtOpen, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_NE(window->row1->Find<platform::BevelButton>("bb", i), nullptr) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(window->row1->Find<platform::BevelButton>("bb", i), nullptr) << i;
 }
 
 TEST_F(BuildOrderTest, WindowIsRegisteredDuringItsOwnOpenAndTimersWaitForIt)

@@ -112,7 +112,9 @@ TEST_F(ControlsTest, MouseUpFollowsOnlyAHandledMouseDown)
             log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
             return handled;
         };
-        text.MouseUp = [&](int x, int y) { log.push_back("up " + std::to_string(x) + "," + std::to_string(y)); };
+        text.MouseUp = [&](int x, int y) {
+            log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+        };
         EXPECT_EQ(backend.Press(text, 3, 4), handled);
         EXPECT_EQ(backend.Release(text, 5, 6), handled);
         std::vector<std::string> expected = {"down 3,4"};

@@ -133,7 +133,8 @@ struct StartCase {
     int periodMs;
 };
 
-class StreamStartTest : public StreamScheduleTest, public ::testing::WithParamInterface<StartCase> {};
+class StreamStartTest : public StreamScheduleTest,
+                        public ::testing::WithParamInterface<StartCase> {};
 
 // A beat started at rest: the engine opens the stream for it, and the grid is the one the start
 // time gives, whenever the clock comes.
@@ -165,7 +166,8 @@ TEST_P(StreamStartTest, ACountdownStartedBeforeTheStreamRunsTakesItsGridFromTheS
     const std::int64_t a0 = stream->engine->Clock().FrameAt(start);
     const auto played = PlayedFrames();
     ASSERT_EQ(played.size(), 20u);
-    for (long long n = 1; n <= 20; ++n) EXPECT_EQ(played[n - 1], GridFrame(a0, n, c.periodMs, 48000)) << n;
+    for (long long n = 1; n <= 20; ++n)
+        EXPECT_EQ(played[n - 1], GridFrame(a0, n, c.periodMs, 48000)) << n;
     EXPECT_EQ(stream->engine->LatePlays(), 0);
 }
 

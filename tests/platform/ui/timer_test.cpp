@@ -18,7 +18,8 @@ protected:
     {
         std::vector<double> times;
         for (const auto& f : backend.Firings())
-            if (f.timer == &timer) times.push_back((f.timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0);
+            if (f.timer == &timer)
+                times.push_back((f.timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0);
         return times;
     }
     HeadlessBackend backend;
@@ -47,7 +48,8 @@ TEST_F(TimerTest, ModesDecideHowOftenATimerFires)
         timer.Action = [&] { ++actions; };
         local.Advance(350);
         std::vector<double> times;
-        for (const auto& f : local.Firings()) times.push_back((f.timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0);
+        for (const auto& f : local.Firings())
+            times.push_back((f.timeUs - HeadlessBackend::kStartMicroseconds) / 1000.0);
         EXPECT_EQ(times, c.times) << "mode " << c.mode << " enabled " << c.enabled;
         EXPECT_EQ(actions, static_cast<int>(c.times.size()));
     }

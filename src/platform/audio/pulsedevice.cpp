@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/audio/engine.h"
 
@@ -74,6 +75,12 @@ bool PulseDevice::Connect()
     if (state == PA_CONTEXT_READY) {
         const char* server = pa_context_get_server(m_context);
         m_name = std::string("PulseAudio: ") + (server ? server : "default");
+        if (pa_operation* asked =
+                pa_context_get_server_info(m_context, &PulseDevice::OnServerInfo, this)) {
+            while (pa_operation_get_state(asked) == PA_OPERATION_RUNNING)
+                pa_threaded_mainloop_wait(m_loop);
+            pa_operation_unref(asked);
+        }
     }
     pa_threaded_mainloop_unlock(m_loop);
     return state == PA_CONTEXT_READY;
@@ -93,6 +100,14 @@ PulseDevice::~PulseDevice()
 void PulseDevice::OnContextState(pa_context*, void* self)
 {
     pa_threaded_mainloop_signal(static_cast<PulseDevice*>(self)->m_loop, 0);
+}
+
+void PulseDevice::OnServerInfo(pa_context*, const pa_server_info* info, void* self)
+{
+    auto* device = static_cast<PulseDevice*>(self);
+    // pipewire-pulse names itself "PulseAudio (on PipeWire x.y.z)".
+    device->m_pipeWire = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+    pa_threaded_mainloop_signal(device->m_loop, 0);
 }
 
 bool PulseDevice::Start(Engine& engine)
@@ -130,7 +145,7 @@ void PulseDevice::OpenStream()
     pa_stream_set_underflow_callback(m_stream, &PulseDevice::OnUnderflow, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = BytesOf(kTargetUs);
+    attr.tlength = BytesOf(m_pipeWire ? kPipeWireTargetUs : kTargetUs);
     // Never waits for a fill, never stops on an underrun: the read position keeps to real time.
     attr.prebuf = 0;
     attr.minreq = BytesOf(kMinRequestUs);

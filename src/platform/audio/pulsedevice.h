@@ -9,6 +9,7 @@
 
 struct pa_threaded_mainloop;
 struct pa_context;
+struct pa_server_info;
 struct pa_stream;
 struct pa_time_event;
 struct pa_mainloop_api;
@@ -29,6 +30,11 @@ public:
     // write that far past what is heard still lands). The engine keeps far more than that
     // written, so the server never asks for more and never wakes this process for it.
     static constexpr double kTargetUs = 30'000;
+    // PipeWire's server turns the target into its graph's cycle (the shortest any stream asks
+    // for): 30 ms makes that 256 frames, and on an idle machine a cycle its threads wake too late
+    // for puts a cycle of silence into every stream, each click after it a cycle late. This asks
+    // for over 1024 frames, at the cost of about that much more delay before a Stop is heard.
+    static constexpr double kPipeWireTargetUs = 80'000;
     static constexpr double kMinRequestUs = 5'000;
     // A write reaches the server this much later at most, on a busy machine.
     static constexpr double kSafetyUs = 10'000;
@@ -55,6 +61,7 @@ private:
     void Schedule(double waitUs);
     void RestoreWriteIndex();
     static void OnContextState(pa_context* context, void* self);
+    static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnUnderflow(pa_stream* stream, void* self);
     static void OnTimer(pa_mainloop_api*, pa_time_event*, const timeval*, void* self);
@@ -65,6 +72,7 @@ private:
     pa_time_event* m_timer = nullptr;
     Engine* m_engine = nullptr;
     std::string m_name = "PulseAudio";
+    bool m_pipeWire = false;          // the server is PipeWire's, not PulseAudio
     std::int64_t m_base = 0;          // engine frame of the stream's first frame
     std::int64_t m_writtenEnd = 0;    // in engine frames
     float m_lastFrame[2] = {};        // the samples written at m_writtenEnd - 1

@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMessage2 =
-    "Error Parsing the Preference File!!\n\nThe FolderItem used may not be the correct type of "
-    "file!";
-const std::string kMessage3 =
-    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile to initialize the "
-    "preferences first!";
 const std::string kOld =
     kXmldictHead + "\n\t<key>volume</key>\n\t<integer>40</integer>" + kXmldictTail;
 const std::string kSaved =

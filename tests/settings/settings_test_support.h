@@ -24,6 +24,23 @@ inline void PrintTo(const Variant& value, std::ostream* out)
 
 namespace brevola::test {
 
+// The settings store's messages, as the user reads them.
+inline const std::string kMessage1 =
+    "Error Creating Preferences File!!!\n\nThe FolderItem was NIL! <InitPrefFile>";
+inline const std::string kMessage2 =
+    "Error Parsing the Preference File!!\n\nThe FolderItem used may not be the correct type of "
+    "file!";
+inline const std::string kMessage3 =
+    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile to initialize the "
+    "preferences first!";
+inline const std::string kMessage4 =
+    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile() to initialize the "
+    "preferences first!";
+inline std::string Message5(const std::string& key)
+{
+    return "Preferences Error!\n\nThis Key does not match the assigned Type!\nKey: " + key;
+}
+
 // The text before the root element in each dialect.
 inline const std::string kXmldictHead =
     "<?xml version=\"1.0\"?>\n"

@@ -16,22 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMessage1 =
-    "Error Creating Preferences File!!!\n\nThe FolderItem was NIL! <InitPrefFile>";
-const std::string kMessage2 =
-    "Error Parsing the Preference File!!\n\nThe FolderItem used may not be the correct type of "
-    "file!";
-const std::string kMessage3 =
-    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile to initialize the "
-    "preferences first!";
-const std::string kMessage4 =
-    "Error Creating Preferences File!!!\n\nYou must call InitPrefFile() to initialize the "
-    "preferences first!";
-std::string Message5(const std::string& key)
-{
-    return "Preferences Error!\n\nThis Key does not match the assigned Type!\nKey: " + key;
-}
-
 const std::string kDefaultPattern = "1" + std::string(62, '0');
 
 class Store : public SettingsFixture {

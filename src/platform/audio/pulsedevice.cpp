@@ -138,8 +138,8 @@ void PulseDevice::Wake()
 void PulseDevice::OpenStream()
 {
     if (m_stream || !m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY) return;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, Engine::kChannels};
-    m_stream = pa_stream_new(m_context, "Brevola", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, Engine::kChannels};
+    m_stream = pa_stream_new(m_context, "Brevola", &format, nullptr);
     if (!m_stream) return;
     pa_stream_set_state_callback(m_stream, &PulseDevice::OnStreamState, this);
     pa_stream_set_underflow_callback(m_stream, &PulseDevice::OnUnderflow, this);

@@ -145,13 +145,14 @@ void PulseDevice::OpenStream()
     pa_stream_set_underflow_callback(m_stream, &PulseDevice::OnUnderflow, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = BytesOf(m_pipeWire ? kPipeWireTargetUs : kTargetUs);
+    // Without PA_STREAM_ADJUST_LATENCY the server gives the sink tlength - 2 * minreq, and sends a
+    // request only once minreq has been played (with a small minreq it asked every sink cycle).
+    attr.minreq = BytesOf(kRequestUs);
+    attr.tlength = 2 * attr.minreq + BytesOf(m_pipeWire ? kPipeWireSinkLatencyUs : kSinkLatencyUs);
     // Never waits for a fill, never stops on an underrun: the read position keeps to real time.
     attr.prebuf = 0;
-    attr.minreq = BytesOf(kMinRequestUs);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
+    const auto flags = PA_STREAM_INTERPOLATE_TIMING;
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -260,9 +261,12 @@ void PulseDevice::Write(std::int64_t frame, const float* samples, std::int64_t f
     const auto send = [this](std::int64_t at, const float* data, std::int64_t count) {
         const std::size_t samples = static_cast<std::size_t>(count) * Engine::kChannels;
         if (m_pcm.size() < samples) m_pcm.resize(samples);
-        for (std::size_t i = 0; i < samples; ++i)
-            m_pcm[i] =
-                static_cast<std::int16_t>(std::lrint(std::clamp(data[i], -1.0f, 1.0f) * 32767.0f));
+        // Rounded half away from zero by hand: a loop the compiler can vectorise, with no call
+        // into the maths library per sample.
+        for (std::size_t i = 0; i < samples; ++i) {
+            const float scaled = std::clamp(data[i], -1.0f, 1.0f) * 32767.0f;
+            m_pcm[i] = static_cast<std::int16_t>(scaled + (scaled < 0.0f ? -0.5f : 0.5f));
+        }
         pa_stream_write(m_stream, m_pcm.data(), samples * sizeof(std::int16_t), nullptr,
                         static_cast<std::int64_t>((at - m_base) * kFrameBytes), PA_SEEK_ABSOLUTE);
     };

@@ -26,16 +26,17 @@ namespace platform::audio {
 class PulseDevice : public IAudioDevice {
 public:
     static constexpr int kRate = 48000;
-    // Asked of the server: a short stream latency, of which it gives the sink about half (so a
-    // write that far past what is heard still lands). The engine keeps far more than that
-    // written, so the server never asks for more and never wakes this process for it.
-    static constexpr double kTargetUs = 30'000;
-    // PipeWire's server turns the target into its graph's cycle (the shortest any stream asks
-    // for): 30 ms makes that 256 frames, and on an idle machine a cycle its threads wake too late
-    // for puts a cycle of silence into every stream, each click after it a cycle late. This asks
-    // for over 1024 frames, at the cost of about that much more delay before a Stop is heard.
-    static constexpr double kPipeWireTargetUs = 80'000;
-    static constexpr double kMinRequestUs = 5'000;
+    // What the sink itself buffers, asked of the server: a write that far past what is heard still
+    // lands. PipeWire's server makes the shortest of these its graph's cycle: 10 ms would make that
+    // 256 frames, and on a busy machine a cycle its threads wake too late for puts a cycle of
+    // silence into every stream, each click after it a cycle late. 35 ms makes it 1024 frames, at
+    // the cost of about that much more delay before a Stop is heard.
+    static constexpr double kSinkLatencyUs = 10'000;
+    static constexpr double kPipeWireSinkLatencyUs = 35'000;
+    // The server asks for data each time this much has been played since it last asked; the
+    // engine keeps far more than that written, so each ask only wakes this process. The stream's
+    // target length is two of these plus the sink's latency, which the server reads as that latency.
+    static constexpr double kRequestUs = 500'000;
     // A write reaches the server this much later at most, on a busy machine.
     static constexpr double kSafetyUs = 10'000;
 

@@ -35,7 +35,8 @@ public:
     static constexpr double kPipeWireSinkLatencyUs = 35'000;
     // The server asks for data each time this much has been played since it last asked; the
     // engine keeps far more than that written, so each ask only wakes this process. The stream's
-    // target length is two of these plus the sink's latency, which the server reads as that latency.
+    // target length is two of these plus the sink's latency, which the server reads as that
+    // latency.
     static constexpr double kRequestUs = 500'000;
     // A write reaches the server this much later at most, on a busy machine.
     static constexpr double kSafetyUs = 10'000;

@@ -271,9 +271,9 @@ class Session:
         return subprocess.run(list(argv), env=self.env(), capture_output=True, text=True,
                               check=check)
 
-    def record(self, path):
+    def record(self, path, latency_ms=20):
         """Starts recording the null sink's monitor into `path`: raw float32, 48 kHz, stereo."""
-        return Recording(self, path)
+        return Recording(self, path, latency_ms)
 
     def screenshot(self, path, window="root"):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -403,12 +403,12 @@ class StateSpy:
 class Recording:
     """parec on the null sink's monitor, running until stop()."""
 
-    def __init__(self, session, path):
+    def __init__(self, session, path, latency_ms):
         self.path = path
         self._out = open(path, "wb")
         self.process = session.spawn(
             ["parec", f"--device={SINK}.monitor", "--raw", "--format=float32le",
-             f"--rate={RATE}", "--channels=2", "--latency-msec=20"],
+             f"--rate={RATE}", "--channels=2", f"--latency-msec={latency_ms}"],
             log_name="parec.log", stdout=self._out)
 
     def stop(self):

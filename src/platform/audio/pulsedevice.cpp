@@ -152,7 +152,10 @@ void PulseDevice::OpenStream()
     // Never waits for a fill, never stops on an underrun: the read position keeps to real time.
     attr.prebuf = 0;
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags = PA_STREAM_INTERPOLATE_TIMING;
+    // Started once the first data is written: a server that began reading at once would play
+    // (and count as underruns) a cycle or two of nothing while the first write is on its way.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -181,6 +184,8 @@ void PulseDevice::OnStreamState(pa_stream* stream, void* self)
     case PA_STREAM_READY:
         if (device->m_engine) device->m_readyUs = device->m_engine->SteadyMicroseconds();
         device->Serve();
+        if (pa_operation* started = pa_stream_cork(stream, 0, nullptr, nullptr))
+            pa_operation_unref(started);
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:

@@ -30,8 +30,6 @@ protected:
 
     // The settings file the program reads and writes.
     std::filesystem::path SettingsFile() const;
-    // Writes the settings file (an xmldict 1.1 document) before Start.
-    void WriteSettingsFile(const std::string& xml) const;
     // Writes the settings file through the settings store, as a previous run would have left
     // it: set() calls the setters (SetPrefInteger("bpm_setting", 90)). Before Start.
     void WriteSettings(const std::function<void()>& set) const;

@@ -83,7 +83,8 @@ public:
     std::shared_ptr<platform::MenuBar> MenuBar() const { return m_menuBar; }
     void SetMenuBar(std::shared_ptr<platform::MenuBar> bar);
 
-    // Makes the window visible and brings it to the front.
+    // Makes the window visible; one already on screen keeps its place in the stacking order and
+    // the focus stays where it is (a minimised one is restored).
     void Show();
     // Runs Event_Close, takes the window out of the registry and stops its timers. Closing
     // a closed window does nothing.

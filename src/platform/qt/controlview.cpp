@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -18,6 +17,7 @@
 #include "platform/ui/rectangle.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/statictext.h"
+#include "progressbarwidget.h"
 #include "rectanglewidget.h"
 
 namespace platform::qt {
@@ -142,11 +142,7 @@ QWidget* ControlView::Make(QWidget* parent)
     }
     if (auto* model = dynamic_cast<StaticText*>(control)) return new LabelWidget(*model, parent);
     if (dynamic_cast<Rectangle*>(control)) return new RectangleWidget(parent);
-    if (dynamic_cast<ProgressBar*>(control)) {
-        auto* bar = new QProgressBar(parent);
-        bar->setTextVisible(false);
-        return bar;
-    }
+    if (dynamic_cast<ProgressBar*>(control)) return new ProgressBarWidget(parent);
     // A container, or a control this backend has no look for: a plain area.
     return new QWidget(parent);
 }
@@ -291,11 +287,8 @@ void ControlView::ApplyValue()
         slider->setPageStep(model->PageStep());
         slider->setTracking(model->LiveScroll());
     } else if (auto* model = dynamic_cast<ProgressBar*>(&m_control)) {
-        auto* bar = static_cast<QProgressBar*>(m_widget.data());
-        // A maximum of 0 would make Qt draw a busy bar; a value past the maximum draws full.
-        const int maximum = std::max(1, model->Maximum());
-        bar->setRange(0, maximum);
-        bar->setValue(std::clamp(model->Value(), 0, maximum));
+        static_cast<ProgressBarWidget*>(m_widget.data())
+            ->SetProgress(model->Value(), model->Maximum());
     } else if (auto* model = dynamic_cast<CheckBox*>(&m_control)) {
         auto* box = static_cast<QCheckBox*>(m_widget.data());
         box->setTristate(model->State() == 2);

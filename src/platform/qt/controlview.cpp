@@ -191,6 +191,8 @@ void ControlView::Apply(Property property)
         break;
     case Property::Caption:
     case Property::Text:
+        ApplyCaption();
+        break;
     case Property::TextColor:
     case Property::TextFont:
     case Property::TextSize:
@@ -255,23 +257,32 @@ void ControlView::ApplyText()
     auto* text = dynamic_cast<TextControl*>(&m_control);
     if (!text) return;
     m_widget->setFont(FontOf(*text));
-    if (auto* model = dynamic_cast<PushButton*>(text)) {
-        static_cast<QPushButton*>(m_widget.data())->setText(Caption(model->Caption()));
-    } else if (auto* model = dynamic_cast<BevelButton*>(text)) {
-        auto* button = static_cast<BevelButtonWidget*>(m_widget.data());
-        button->SetCaption(QString::fromStdString(model->Caption()));
-        button->SetTextColor(ToQt(model->TextColor()));
-    } else if (auto* model = dynamic_cast<CheckBox*>(text)) {
-        static_cast<QCheckBox*>(m_widget.data())->setText(Caption(model->Caption()));
+    if (auto* model = dynamic_cast<BevelButton*>(text)) {
+        static_cast<BevelButtonWidget*>(m_widget.data())->SetTextColor(ToQt(model->TextColor()));
     } else if (auto* model = dynamic_cast<StaticText*>(text)) {
         auto* label = static_cast<LabelWidget*>(m_widget.data());
-        label->setText(QString::fromStdString(model->Text()));
         label->setAlignment(AlignmentOf(model->TextAlign()));
         label->setWordWrap(model->Multiline());
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ToQt(model->TextColor()));
         label->setPalette(palette);
     }
+    ApplyCaption();
+}
+
+// Only the words: a beat changes the number's text and nothing else of its look.
+void ControlView::ApplyCaption()
+{
+    if (!m_widget) return;
+    if (auto* model = dynamic_cast<PushButton*>(&m_control))
+        static_cast<QPushButton*>(m_widget.data())->setText(Caption(model->Caption()));
+    else if (auto* model = dynamic_cast<BevelButton*>(&m_control))
+        static_cast<BevelButtonWidget*>(m_widget.data())
+            ->SetCaption(QString::fromStdString(model->Caption()));
+    else if (auto* model = dynamic_cast<CheckBox*>(&m_control))
+        static_cast<QCheckBox*>(m_widget.data())->setText(Caption(model->Caption()));
+    else if (auto* model = dynamic_cast<StaticText*>(&m_control))
+        static_cast<LabelWidget*>(m_widget.data())->setText(QString::fromStdString(model->Text()));
 }
 
 void ControlView::ApplyValue()

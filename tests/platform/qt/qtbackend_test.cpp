@@ -646,6 +646,80 @@ TEST_F(QtBackendTest, TheBarFillsItsShareOfItsWidthAndNeverMore)
     }
 }
 
+// The label's text as a plain QLabel of the same look, lying beside it, draws it.
+QImage DrawnByAPlainLabel(const QLabel& label)
+{
+    QLabel plain(label.parentWidget());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setGeometry(label.geometry());
+    plain.setFont(label.font());
+    plain.setPalette(label.palette());
+    plain.setAlignment(label.alignment());
+    plain.setWordWrap(label.wordWrap());
+    plain.setEnabled(label.isEnabled());
+    plain.setText(label.text());
+    return plain.grab().toImage();
+}
+
+TEST_F(QtBackendTest, LargeTextDrawnFromItsHeldImageLooksAsTheLabelDrawsIt)
+{
+    const auto main = Accessor<MainWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*main)));
+    auto* number = static_cast<platform::qt::LabelWidget*>(backend.WidgetOf(*main->Number));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int held;  // texts held drawn afterwards
+    } changes[] = {
+        {"a beat number (the first one shown was 0)", [&] { main->Number->SetText("1"); }, 2},
+        {"two digits", [&] { main->Number->SetText("64"); }, 3},
+        {"the first again, from its image", [&] { main->Number->SetText("1"); }, 3},
+        {"another colour", [&] { main->Number->SetTextColor(platform::Color{0xFF0000}); }, 1},
+        {"left aligned", [&] { main->Number->SetTextAlign(0); }, 1},
+        {"wrapped",
+         [&] {
+             main->Number->SetMultiline(true);
+             main->Number->SetText("12 34 56");
+         },
+         1},
+        {"another size", [&] { main->Number->SetTextSize(100); }, 1},
+        {"disabled", [&] { main->Number->SetEnabled(false); }, 1},
+        {"a larger panel", [&] { main->Number->SetWidth(300); }, 1},
+    };
+    for (const auto& [what, change, held] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(number->grab().toImage(), DrawnByAPlainLabel(*number));
+        EXPECT_EQ(number->HeldTexts(), held);
+    }
+}
+
+TEST_F(QtBackendTest, HeldImagesOfLargeTextStayWithinTheirBudgetAndLaterTextsStillShow)
+{
+    const auto view = Accessor<ViewWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*view)));
+    // A beat number as large as on a full screen.
+    auto number = std::make_shared<platform::StaticText>();
+    view->AddControl("Number", number);
+    number->SetWidth(1200);
+    number->SetHeight(900);
+    number->SetTextSize(350);
+    number->SetTextAlign(1);
+    auto* label = static_cast<platform::qt::LabelWidget*>(backend.WidgetOf(*number));
+    ASSERT_NE(label, nullptr);
+
+    QImage last;
+    for (int beat = 1; beat <= 64; ++beat) {
+        number->SetText(std::to_string(beat));
+        last = label->grab().toImage();
+    }
+    EXPECT_GT(label->HeldTexts(), 8);
+    EXPECT_LT(label->HeldTexts(), 64);
+    // The last beat, past the budget, is drawn all the same.
+    EXPECT_EQ(last, DrawnByAPlainLabel(*label));
+}
+
 TEST_F(QtBackendTest, MessageBoxHoldsTimersAndControlEventsBack)
 {
     const auto main = Accessor<MainWindow>();

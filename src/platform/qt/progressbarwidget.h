@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 namespace platform::qt {
@@ -21,8 +22,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the bar's drawing depends on besides its value.
+    struct Look {
+        QSize size;
+        qreal pixelRatio = 1;
+        QRgb window = 0;
+        QRgb base = 0;
+        QRgb highlight = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+    void DrawParts();
+
     int m_value = 0;
     int m_maximum = 1;
+    // The empty trough, and the fill at full width on nothing, drawn once per look: a beat
+    // copies the share it needs rather than drawing rounded outlines again.
+    Look m_look;
+    QImage m_trough;
+    QImage m_fill;
 };
 
 }  // namespace platform::qt

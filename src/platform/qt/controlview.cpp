@@ -238,7 +238,10 @@ void ControlView::ApplyGeometry()
         x -= parent->Left();
         y -= parent->Top();
     }
-    m_widget->setGeometry(x, y, std::max(0, m_control.Width()), std::max(0, m_control.Height()));
+    // Fixed at the model's size, so a widget whose text changes asks its parent for no new
+    // layout: a posted request, and a turn of the loop, on every beat.
+    m_widget->setFixedSize(std::max(0, m_control.Width()), std::max(0, m_control.Height()));
+    m_widget->move(x, y);
 }
 
 void ControlView::ApplyFocus()

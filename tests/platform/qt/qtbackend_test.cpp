@@ -550,11 +550,13 @@ public:
     }
     int passes = 0;
     std::map<QObject*, int> paints;
+    int layoutRequests = 0;  // to the watched widgets
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_top && event->type() == QEvent::UpdateRequest) ++passes;
+        if (event->type() == QEvent::LayoutRequest && paints.count(watched)) ++layoutRequests;
         if (event->type() == QEvent::Paint && paints.count(watched)) ++paints[watched];
         return false;
     }
@@ -599,6 +601,8 @@ TEST_F(QtBackendTest, OneBeatsChangesArePaintedTogetherInOnePassAfterTheHandlerR
     EXPECT_EQ(counter.passes, 1);
     for (const auto& [widget, paints] : counter.paints)
         EXPECT_EQ(paints, 1) << widget->objectName().toStdString();
+    // AND the new text asked the panel it lies on for no new layout
+    EXPECT_EQ(counter.layoutRequests, 0);
 
     // A value that does not change what the bar shows paints nothing.
     main->Bar->SetValue(7);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -18,6 +17,7 @@
 #include "platform/ui/rectangle.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/statictext.h"
+#include "progressbarwidget.h"
 #include "rectanglewidget.h"
 
 namespace platform::qt {
@@ -142,11 +142,7 @@ QWidget* ControlView::Make(QWidget* parent)
     }
     if (auto* model = dynamic_cast<StaticText*>(control)) return new LabelWidget(*model, parent);
     if (dynamic_cast<Rectangle*>(control)) return new RectangleWidget(parent);
-    if (dynamic_cast<ProgressBar*>(control)) {
-        auto* bar = new QProgressBar(parent);
-        bar->setTextVisible(false);
-        return bar;
-    }
+    if (dynamic_cast<ProgressBar*>(control)) return new ProgressBarWidget(parent);
     // A container, or a control this backend has no look for: a plain area.
     return new QWidget(parent);
 }
@@ -195,6 +191,8 @@ void ControlView::Apply(Property property)
         break;
     case Property::Caption:
     case Property::Text:
+        ApplyCaption();
+        break;
     case Property::TextColor:
     case Property::TextFont:
     case Property::TextSize:
@@ -240,7 +238,10 @@ void ControlView::ApplyGeometry()
         x -= parent->Left();
         y -= parent->Top();
     }
-    m_widget->setGeometry(x, y, std::max(0, m_control.Width()), std::max(0, m_control.Height()));
+    // Fixed at the model's size, so a widget whose text changes asks its parent for no new
+    // layout: a posted request, and a turn of the loop, on every beat.
+    m_widget->setFixedSize(std::max(0, m_control.Width()), std::max(0, m_control.Height()));
+    m_widget->move(x, y);
 }
 
 void ControlView::ApplyFocus()
@@ -259,23 +260,32 @@ void ControlView::ApplyText()
     auto* text = dynamic_cast<TextControl*>(&m_control);
     if (!text) return;
     m_widget->setFont(FontOf(*text));
-    if (auto* model = dynamic_cast<PushButton*>(text)) {
-        static_cast<QPushButton*>(m_widget.data())->setText(Caption(model->Caption()));
-    } else if (auto* model = dynamic_cast<BevelButton*>(text)) {
-        auto* button = static_cast<BevelButtonWidget*>(m_widget.data());
-        button->SetCaption(QString::fromStdString(model->Caption()));
-        button->SetTextColor(ToQt(model->TextColor()));
-    } else if (auto* model = dynamic_cast<CheckBox*>(text)) {
-        static_cast<QCheckBox*>(m_widget.data())->setText(Caption(model->Caption()));
+    if (auto* model = dynamic_cast<BevelButton*>(text)) {
+        static_cast<BevelButtonWidget*>(m_widget.data())->SetTextColor(ToQt(model->TextColor()));
     } else if (auto* model = dynamic_cast<StaticText*>(text)) {
         auto* label = static_cast<LabelWidget*>(m_widget.data());
-        label->setText(QString::fromStdString(model->Text()));
         label->setAlignment(AlignmentOf(model->TextAlign()));
         label->setWordWrap(model->Multiline());
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, ToQt(model->TextColor()));
         label->setPalette(palette);
     }
+    ApplyCaption();
+}
+
+// Only the words: a beat changes the number's text and nothing else of its look.
+void ControlView::ApplyCaption()
+{
+    if (!m_widget) return;
+    if (auto* model = dynamic_cast<PushButton*>(&m_control))
+        static_cast<QPushButton*>(m_widget.data())->setText(Caption(model->Caption()));
+    else if (auto* model = dynamic_cast<BevelButton*>(&m_control))
+        static_cast<BevelButtonWidget*>(m_widget.data())
+            ->SetCaption(QString::fromStdString(model->Caption()));
+    else if (auto* model = dynamic_cast<CheckBox*>(&m_control))
+        static_cast<QCheckBox*>(m_widget.data())->setText(Caption(model->Caption()));
+    else if (auto* model = dynamic_cast<StaticText*>(&m_control))
+        static_cast<LabelWidget*>(m_widget.data())->setText(QString::fromStdString(model->Text()));
 }
 
 void ControlView::ApplyValue()
@@ -291,11 +301,8 @@ void ControlView::ApplyValue()
         slider->setPageStep(model->PageStep());
         slider->setTracking(model->LiveScroll());
     } else if (auto* model = dynamic_cast<ProgressBar*>(&m_control)) {
-        auto* bar = static_cast<QProgressBar*>(m_widget.data());
-        // A maximum of 0 would make Qt draw a busy bar; a value past the maximum draws full.
-        const int maximum = std::max(1, model->Maximum());
-        bar->setRange(0, maximum);
-        bar->setValue(std::clamp(model->Value(), 0, maximum));
+        static_cast<ProgressBarWidget*>(m_widget.data())
+            ->SetProgress(model->Value(), model->Maximum());
     } else if (auto* model = dynamic_cast<CheckBox*>(&m_control)) {
         auto* box = static_cast<QCheckBox*>(m_widget.data());
         box->setTristate(model->State() == 2);

@@ -36,6 +36,7 @@ private:
     void ApplyGeometry();
     void ApplyFocus();
     void ApplyText();
+    void ApplyCaption();
     void ApplyValue();
 
     RectControl& m_control;

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -259,16 +260,30 @@ void QtBackend::ShowHeldChanges()
 {
     audio::Engine* engine = audio::Engine::Current();
     const double now = engine ? engine->SteadyMicroseconds() : 0.0;
+    std::vector<double> heardAtUs;  // the clicks whose changes are shown, to report
+    std::vector<QPointer<QWidget>> windows;
     // Every batch whose click has been heard, oldest first.
     while (!m_held.empty() && (!engine || m_held.front().showAtUs <= now + 1000.0)) {
         // A batch still being filled (a modal box in its handler runs the loop) waits for it.
         if (m_holding && m_held.begin() == m_filling) break;
         HeldChanges held = std::move(m_held.front());
         m_held.pop_front();
-        for (const auto& [control, property] : held.changes) ApplyControlChange(*control, property);
-        if (engine && !held.clickless)
-            engine->Report().AddShown(engine->SteadyMicroseconds() - held.showAtUs);
+        for (const auto& [control, property] : held.changes) {
+            ApplyControlChange(*control, property);
+            const QWidget* widget = WidgetOf(*control);
+            if (widget &&
+                std::find(windows.begin(), windows.end(), widget->window()) == windows.end())
+                windows.emplace_back(widget->window());
+        }
+        if (!held.clickless) heardAtUs.push_back(held.showAtUs);
     }
+    // Painted now, each window in one pass, rather than after whatever else the loop has
+    // queued: shown means on screen, and that is what the report measures.
+    for (const auto& window : windows)
+        if (window) QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    if (engine)
+        for (const double at : heardAtUs)
+            engine->Report().AddShown(engine->SteadyMicroseconds() - at);
     ArmShowTimer();
 }
 

@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -22,6 +21,7 @@
 #include "platform/core/msgbox.h"
 #include "platform/qt/bevelbuttonwidget.h"
 #include "platform/qt/labelwidget.h"
+#include "platform/qt/progressbarwidget.h"
 #include "platform/qt/qtbackend.h"
 #include "platform/qt/rectanglewidget.h"
 #include "platform/ui/ui.h"
@@ -293,7 +293,7 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     };
     const Case cases[] = {
         {main->Button.get(), "QPushButton"}, {main->Toggle.get(), "QAbstractButton"},
-        {main->Panel.get(), "QWidget"},      {main->Bar.get(), "QProgressBar"},
+        {main->Panel.get(), "QWidget"},      {main->Bar.get(), "QWidget"},
         {main->Knob.get(), "QSlider"},       {main->Box.get(), "QCheckBox"},
         {main->Accents.get(), "QWidget"},
     };
@@ -309,6 +309,7 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     }
     EXPECT_TRUE(dynamic_cast<platform::qt::BevelButtonWidget*>(backend.WidgetOf(*main->Toggle)));
     EXPECT_TRUE(dynamic_cast<platform::qt::RectangleWidget*>(backend.WidgetOf(*main->Panel)));
+    EXPECT_TRUE(dynamic_cast<platform::qt::ProgressBarWidget*>(backend.WidgetOf(*main->Bar)));
 
     // A container's controls lie in its widget, placed relative to it.
     QWidget* beat = backend.WidgetOf(*main->Accents->Beat);
@@ -330,9 +331,9 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     EXPECT_EQ(static_cast<QLabel*>(number)->text(), "0");
     EXPECT_EQ(static_cast<QPushButton*>(backend.WidgetOf(*main->Button))->text(), "Start");
 
-    auto* bar = static_cast<QProgressBar*>(backend.WidgetOf(*main->Bar));
-    EXPECT_EQ(bar->maximum(), 4);
-    EXPECT_EQ(bar->value(), 2);
+    auto* bar = static_cast<platform::qt::ProgressBarWidget*>(backend.WidgetOf(*main->Bar));
+    EXPECT_EQ(bar->Maximum(), 4);
+    EXPECT_EQ(bar->Value(), 2);
     auto* knob = static_cast<QSlider*>(backend.WidgetOf(*main->Knob));
     EXPECT_EQ(knob->minimum(), 1);
     EXPECT_EQ(knob->maximum(), 240);
@@ -343,7 +344,7 @@ TEST_F(QtBackendTest, WindowWithOneControlOfEachKindIsBuiltAtTheModelsPixels)
     main->Bar->SetValue(9);  // past the maximum: drawn full
     main->Knob->SetValue(500);
     EXPECT_EQ(static_cast<QLabel*>(number)->text(), "3");
-    EXPECT_EQ(bar->value(), 4);
+    EXPECT_EQ(bar->Value(), 4);
     EXPECT_EQ(knob->value(), 240);
 
     // Timers have no widget.
@@ -535,6 +536,192 @@ TEST_F(QtBackendTest, ResizingByTheUserMovesControlsByTheirLockEdges)
 
     // The minimum holds.
     EXPECT_EQ(top->minimumSize(), QSize(64, 64));
+}
+
+// Counts paints: of each watched widget, and the passes that paint a top-level window and
+// send it to the screen (Qt runs one per update request it handles).
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* top) : m_top(top) { top->installEventFilter(this); }
+    void Watch(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        paints[widget] = 0;
+    }
+    int passes = 0;
+    std::map<QObject*, int> paints;
+    int layoutRequests = 0;  // to the watched widgets
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_top && event->type() == QEvent::UpdateRequest) ++passes;
+        if (event->type() == QEvent::LayoutRequest && paints.count(watched)) ++layoutRequests;
+        if (event->type() == QEvent::Paint && paints.count(watched)) ++paints[watched];
+        return false;
+    }
+
+private:
+    QWidget* m_top;
+};
+
+// Everything the window had to paint is on screen.
+void SettlePaints()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(QtBackendTest, OneBeatsChangesArePaintedTogetherInOnePassAfterTheHandlerReturns)
+{
+    const auto main = Accessor<MainWindow>();
+    QWidget* top = backend.TopLevelOf(*main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    SettlePaints();
+    PaintCounter counter(top);
+    QWidget* panel = backend.WidgetOf(*main->Panel);
+    QWidget* number = backend.WidgetOf(*main->Number);
+    QWidget* bar = backend.WidgetOf(*main->Bar);
+    for (QWidget* widget : {panel, number, bar}) counter.Watch(widget);
+
+    // WHEN a beat changes the bar first, then the panel's colour, the number and the bar again
+    main->Bar->SetValue(3);
+    main->Panel->SetFillColor(platform::Color{0xFF0000});
+    main->Number->SetText("3");
+    main->Bar->SetValue(4);
+
+    // THEN nothing was painted while it ran
+    EXPECT_EQ(counter.passes, 0);
+    for (const auto& [widget, paints] : counter.paints)
+        EXPECT_EQ(paints, 0) << widget->objectName().toStdString();
+    // AND once the loop runs, one pass paints each of them once
+    SettlePaints();
+    EXPECT_EQ(counter.passes, 1);
+    for (const auto& [widget, paints] : counter.paints)
+        EXPECT_EQ(paints, 1) << widget->objectName().toStdString();
+    // AND the new text asked the panel it lies on for no new layout
+    EXPECT_EQ(counter.layoutRequests, 0);
+
+    // A value that does not change what the bar shows paints nothing.
+    main->Bar->SetValue(7);
+    SettlePaints();
+    EXPECT_EQ(counter.passes, 1);
+}
+
+// How many columns of the bar's middle row show the fill rather than the empty trough.
+int FilledColumns(QWidget* bar)
+{
+    const QImage image = bar->grab().toImage();
+    const QColor fill = bar->palette().color(QPalette::Highlight);
+    int filled = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, image.height() / 2);
+        // The fill is blue; the trough and the window are grey or white.
+        if (pixel.blue() - pixel.red() > (fill.blue() - fill.red()) / 2) ++filled;
+    }
+    return filled;
+}
+
+TEST_F(QtBackendTest, TheBarFillsItsShareOfItsWidthAndNeverMore)
+{
+    const auto main = Accessor<MainWindow>();
+    QWidget* bar = backend.WidgetOf(*main->Bar);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*main)));
+    ASSERT_EQ(bar->width(), 222);
+    const struct {
+        int maximum;
+        int value;
+        int filled;  // columns, within one
+    } cases[] = {
+        {4, 0, 0},     {4, 1, 55}, {4, 2, 111}, {4, 4, 222}, {4, 9, 222},  // past the maximum: full
+        {4, -3, 0},                                                        // below zero: empty
+        {0, 0, 0},    // no maximum: no busy bar, empty
+        {0, 1, 222},  // and full once there is a value
+        {64, 1, 3},   // the first of many beats still shows
+        {64, 63, 218},
+    };
+    for (const auto& [maximum, value, filled] : cases) {
+        SCOPED_TRACE(std::to_string(value) + " of " + std::to_string(maximum));
+        main->Bar->SetMaximum(maximum);
+        main->Bar->SetValue(value);
+        EXPECT_NEAR(FilledColumns(bar), filled, 1);
+    }
+}
+
+// The label's text as a plain QLabel of the same look, lying beside it, draws it.
+QImage DrawnByAPlainLabel(const QLabel& label)
+{
+    QLabel plain(label.parentWidget());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setGeometry(label.geometry());
+    plain.setFont(label.font());
+    plain.setPalette(label.palette());
+    plain.setAlignment(label.alignment());
+    plain.setWordWrap(label.wordWrap());
+    plain.setEnabled(label.isEnabled());
+    plain.setText(label.text());
+    return plain.grab().toImage();
+}
+
+TEST_F(QtBackendTest, LargeTextDrawnFromItsHeldImageLooksAsTheLabelDrawsIt)
+{
+    const auto main = Accessor<MainWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*main)));
+    auto* number = static_cast<platform::qt::LabelWidget*>(backend.WidgetOf(*main->Number));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int held;  // texts held drawn afterwards
+    } changes[] = {
+        {"a beat number (the first one shown was 0)", [&] { main->Number->SetText("1"); }, 2},
+        {"two digits", [&] { main->Number->SetText("64"); }, 3},
+        {"the first again, from its image", [&] { main->Number->SetText("1"); }, 3},
+        {"another colour", [&] { main->Number->SetTextColor(platform::Color{0xFF0000}); }, 1},
+        {"left aligned", [&] { main->Number->SetTextAlign(0); }, 1},
+        {"wrapped",
+         [&] {
+             main->Number->SetMultiline(true);
+             main->Number->SetText("12 34 56");
+         },
+         1},
+        {"another size", [&] { main->Number->SetTextSize(100); }, 1},
+        {"disabled", [&] { main->Number->SetEnabled(false); }, 1},
+        {"a larger panel", [&] { main->Number->SetWidth(300); }, 1},
+    };
+    for (const auto& [what, change, held] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(number->grab().toImage(), DrawnByAPlainLabel(*number));
+        EXPECT_EQ(number->HeldTexts(), held);
+    }
+}
+
+TEST_F(QtBackendTest, HeldImagesOfLargeTextStayWithinTheirBudgetAndLaterTextsStillShow)
+{
+    const auto view = Accessor<ViewWindow>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(backend.TopLevelOf(*view)));
+    // A beat number as large as on a full screen.
+    auto number = std::make_shared<platform::StaticText>();
+    view->AddControl("Number", number);
+    number->SetWidth(1200);
+    number->SetHeight(900);
+    number->SetTextSize(350);
+    number->SetTextAlign(1);
+    auto* label = static_cast<platform::qt::LabelWidget*>(backend.WidgetOf(*number));
+    ASSERT_NE(label, nullptr);
+
+    QImage last;
+    for (int beat = 1; beat <= 64; ++beat) {
+        number->SetText(std::to_string(beat));
+        last = label->grab().toImage();
+    }
+    EXPECT_GT(label->HeldTexts(), 8);
+    EXPECT_LT(label->HeldTexts(), 64);
+    // The last beat, past the budget, is drawn all the same.
+    EXPECT_EQ(last, DrawnByAPlainLabel(*label));
 }
 
 TEST_F(QtBackendTest, MessageBoxHoldsTimersAndControlEventsBack)

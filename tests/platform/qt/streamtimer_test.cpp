@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <sstream>
 
 #include "../audio/clockedstream.h"
 #include "platform/audio/sound.h"
@@ -46,6 +47,35 @@ public:
     }
 };
 
+// Whether the engine's timing report has counted a beat's display as shown.
+bool ReportedShown(Engine& engine)
+{
+    std::ostringstream report;
+    engine.Report().Print(report, {});
+    return report.str().find("display after its click") != std::string::npos;
+}
+
+// Notes, at each paint of a widget, whether the report had already counted its beat shown.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, Engine& engine) : m_engine(engine)
+    {
+        widget->installEventFilter(this);
+    }
+    std::vector<std::pair<QString, bool>> paints;  // the text painted, reported shown by then
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.emplace_back(static_cast<QLabel*>(watched)->text(), ReportedShown(m_engine));
+        return false;
+    }
+
+private:
+    Engine& m_engine;
+};
+
 // The Qt timers only wake the driver; the stream's own clock, moved by the test, says what is
 // due, so the outcome is exact.
 TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
@@ -77,9 +107,16 @@ TEST(StreamTimerTest, ABeatIsHeardOnItsFrameAndShownWhenItIsHeard)
     EXPECT_EQ(label->text(), QString("0"));
 
     // WHEN the click is heard, THEN it is shown
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(label->window()));
+    PaintWatch watch(label, *stream.engine);
     stream.Run(zero, stream.engine->Clock().TimeOfFrame(first));
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("1"), 5000);
     EXPECT_EQ(window->beats, 1);
+    // AND it was painted before the report counted it shown: the report's figure includes
+    // the paint, and nothing else the loop had queued came between
+    QTRY_VERIFY_WITH_TIMEOUT(ReportedShown(*stream.engine), 5000);
+    ASSERT_FALSE(watch.paints.empty());
+    EXPECT_EQ(watch.paints.front(), std::make_pair(QString("1"), false));
 }
 
 // A beat of 250 ms whose first firing has run, a wake lead before its click is heard.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/ui/statictext.h"
+#include "transparentimage.h"
 
 namespace platform::qt {
 
@@ -92,9 +93,7 @@ LabelWidget::Look LabelWidget::CurrentLook() const
 
 LabelWidget::Drawn LabelWidget::Draw() const
 {
-    QImage image(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio());
-    image.fill(Qt::transparent);
+    QImage image = TransparentImage(size(), devicePixelRatio());
     {
         QPainter painter(&image);
         painter.setFont(font());

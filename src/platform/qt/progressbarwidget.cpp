@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "transparentimage.h"
+
 namespace platform::qt {
 
 namespace {
@@ -11,14 +13,6 @@ namespace {
 constexpr qreal kCornerRadius = 2.0;
 // Columns at the fill's right end that its rounded outline shapes.
 constexpr int kEndColumns = 3;
-
-QImage Transparent(QSize size, qreal pixelRatio)
-{
-    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(pixelRatio);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 }  // namespace
 
@@ -47,7 +41,7 @@ void ProgressBarWidget::DrawParts()
     // Pens of width 1 run through the pixel centres.
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    m_trough = Transparent(size(), devicePixelRatio());
+    m_trough = TransparentImage(size(), devicePixelRatio());
     QPainter trough(&m_trough);
     trough.setRenderHint(QPainter::Antialiasing);
     trough.setPen(colors.color(QPalette::Window).darker(140));
@@ -59,7 +53,7 @@ void ProgressBarWidget::DrawParts()
         trough.drawLine(QPointF(1.5, 1.5), QPointF(width() - 1.5, 1.5));
     }
 
-    m_fill = Transparent(size(), devicePixelRatio());
+    m_fill = TransparentImage(size(), devicePixelRatio());
     QPainter fill(&m_fill);
     fill.setRenderHint(QPainter::Antialiasing);
     const QColor highlight = colors.color(QPalette::Highlight);

@@ -400,16 +400,20 @@ class StateSpy:
         return sum(1 for before, now in zip(states, states[1:]) if before == "Normal" and now != "Normal")
 
 
+def monitor_recorder(latency_ms):
+    """parec's command line for the null sink's monitor: raw float32, 48 kHz, stereo."""
+    return ["parec", f"--device={SINK}.monitor", "--raw", "--format=float32le",
+            f"--rate={RATE}", "--channels=2", f"--latency-msec={latency_ms}"]
+
+
 class Recording:
     """parec on the null sink's monitor, running until stop()."""
 
     def __init__(self, session, path, latency_ms):
         self.path = path
         self._out = open(path, "wb")
-        self.process = session.spawn(
-            ["parec", f"--device={SINK}.monitor", "--raw", "--format=float32le",
-             f"--rate={RATE}", "--channels=2", f"--latency-msec={latency_ms}"],
-            log_name="parec.log", stdout=self._out)
+        self.process = session.spawn(monitor_recorder(latency_ms), log_name="parec.log",
+                                     stdout=self._out)
 
     def stop(self):
         _stop(self.process)

@@ -59,6 +59,7 @@ bool PulseDevice::Connect()
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Brevola");
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "brevola");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "brevola");
     m_context =
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Brevola", props);
     pa_proplist_free(props);

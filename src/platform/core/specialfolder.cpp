@@ -1,6 +1,7 @@
 #include "platform/core/specialfolder.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -23,13 +24,29 @@ std::shared_ptr<FolderItem> SpecialFolder::ApplicationData()
     return std::make_shared<FolderItem>(folder);
 }
 
-std::shared_ptr<FolderItem> ResourceFolder()
+namespace {
+// share/ beside the executable's bin/ folder, in the build tree as in an install.
+std::optional<std::filesystem::path> ShareFolder()
 {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return nullptr;
-    return std::make_shared<FolderItem>(executable.parent_path().parent_path() / "share" /
-                                        "brevola");
+    if (error) return std::nullopt;
+    return executable.parent_path().parent_path() / "share";
+}
+}  // namespace
+
+std::shared_ptr<FolderItem> ResourceFolder()
+{
+    const auto share = ShareFolder();
+    return share ? std::make_shared<FolderItem>(*share / "brevola") : nullptr;
+}
+
+std::shared_ptr<FolderItem> ApplicationIcon()
+{
+    const auto share = ShareFolder();
+    return share ? std::make_shared<FolderItem>(*share / "icons" / "hicolor" / "scalable" / "apps" /
+                                                "brevola.svg")
+                 : nullptr;
 }
 
 }  // namespace platform

@@ -17,4 +17,9 @@ std::shared_ptr<FolderItem> ApplicationData();
 // executable (bin/); nullptr when the executable's path cannot be read.
 std::shared_ptr<FolderItem> ResourceFolder();
 
+// The program's icon, where the install puts it for the desktop's menus:
+// share/icons/hicolor/scalable/apps/brevola.svg beside bin/; nullptr as above.
+// The item need not exist.
+std::shared_ptr<FolderItem> ApplicationIcon();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include "controlview.h"
 #include "keyrouter.h"
 #include "platform/audio/engine.h"
+#include "platform/core/specialfolder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containercontrol.h"
 #include "platform/ui/menuitem.h"
@@ -41,6 +43,11 @@ std::weak_ptr<Window> Registered(const Window& window)
 QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
 {
     if (!QApplication::instance()) m_ownApp = std::make_unique<QApplication>(argc, argv);
+    // Message boxes are titled with this name, and every window shows the icon that the
+    // desktop's menus show for the program.
+    QApplication::setApplicationName("Brevola");
+    if (const auto icon = ApplicationIcon(); icon && icon->Exists())
+        QApplication::setWindowIcon(QIcon(QString::fromStdString(icon->Path().string())));
     // The program decides when it ends (closing the main window quits), not Qt.
     QApplication::setQuitOnLastWindowClosed(false);
     m_clock.start();

@@ -201,6 +201,17 @@ TEST(ResourceFolder, IsShareBrevolaBesideTheExecutablesFolder)
     EXPECT_EQ(folder->Path(), exe.parent_path().parent_path() / "share" / "brevola");
 }
 
+TEST(ApplicationIcon, IsTheInstalledIconBesideTheExecutablesFolder)
+{
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    auto icon = ApplicationIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Path(),
+              exe.parent_path().parent_path() / "share/icons/hicolor/scalable/apps/brevola.svg");
+    // The build tree is laid out like an install, so the program run from it finds its icon.
+    EXPECT_TRUE(icon->Exists());
+}
+
 TEST(MsgBox, GoesToTheInstalledSink)
 {
     std::vector<std::string> shown;

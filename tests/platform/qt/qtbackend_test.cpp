@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include <functional>
 
 #include "platform/core/msgbox.h"
+#include "platform/core/specialfolder.h"
 #include "platform/qt/bevelbuttonwidget.h"
 #include "platform/qt/labelwidget.h"
 #include "platform/qt/progressbarwidget.h"
@@ -750,6 +753,29 @@ TEST_F(QtBackendTest, MessageBoxHoldsTimersAndControlEventsBack)
     EXPECT_EQ(main->ticks, before);
     // The timer that fell due meanwhile fires after the box has closed.
     QTRY_VERIFY_WITH_TIMEOUT(main->ticks > before, 5000);
+}
+
+TEST_F(QtBackendTest, WindowsAndMessageBoxesCarryTheProgramsNameAndIcon)
+{
+    const auto main = Accessor<MainWindow>();
+    QString title;
+    QImage boxIcon;
+    backend.SetMessageBoxHook([&](QMessageBox& box) {
+        title = box.windowTitle();
+        boxIcon = box.windowIcon().pixmap(32, 32).toImage();
+        box.accept();
+    });
+    platform::MsgBox("Heading\n\nExplanation");
+    EXPECT_EQ(title, "Brevola");
+
+    // The icon laid out beside bin/ as the install lays it out, drawn (so SVG icons load).
+    const auto file = platform::ApplicationIcon();
+    ASSERT_TRUE(file && file->Exists());
+    const QImage expected =
+        QIcon(QString::fromStdString(file->Path().string())).pixmap(32, 32).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(backend.TopLevelOf(*main)->windowIcon().pixmap(32, 32).toImage(), expected);
+    EXPECT_EQ(boxIcon, expected);
 }
 
 // Counts what happens to a top-level widget's native window.

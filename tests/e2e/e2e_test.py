@@ -4,7 +4,8 @@
 
 Each case starts its own display, sound server and settings folder, listens to what the
 program plays and checks the beat: its period, and the accent on the first beat of each cycle.
-Exits 77 (skipped) when the machine cannot start Xvfb or PulseAudio.
+The sound server is the one the machine has (PulseAudio where it has both) unless --server
+names one. Exits 77 (skipped) when the machine cannot start Xvfb or that server.
 """
 
 import argparse
@@ -157,8 +158,18 @@ def case_first_start(session, args):
     program.shot("main")
     if program.title() != MAIN_TITLE:
         raise AssertionError(f"main window title {program.title()!r}, expected {MAIN_TITLE!r}")
-    found = play_and_listen(program, Listener(args), 5.5, "playing")
+    streams = []
+
+    def start_and_list_streams(p):
+        p.key("space")
+        time.sleep(0.3)
+        streams.append(session.run("pactl", "list", "sink-inputs").stdout)
+
+    found = play_and_listen(program, Listener(args), 5.2, "playing", start=start_and_list_streams)
     check_beat(found, 500, 4, "120 BPM after space")
+    # Sound settings and mixers show the program's stream with its icon.
+    if 'application.icon_name = "brevola"' not in streams[0]:
+        raise AssertionError("the program's stream carries no icon name:\n" + streams[0])
     # A click on the Start button starts it as well.
     found = play_and_listen(program, Listener(args), 5.5, "playing-after-click",
                             start=lambda p: p.click(START_BUTTON))
@@ -542,11 +553,14 @@ def main():
     parser.add_argument("--shots", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the session folder and logs")
     parser.add_argument("--window-manager", default="openbox", choices=sorted(sessions.WINDOW_MANAGERS))
+    parser.add_argument("--server", choices=sessions.SERVERS,
+                        help="the private sound server (default: the one the machine has)")
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
     try:
         with sessions.Session(args.case.replace("_", "-"), keep=args.keep,
-                              window_manager=args.window_manager) as session:
+                              window_manager=args.window_manager, server=args.server) as session:
+            print(f"sound server: {sessions.SERVER_NAMES[session.server]}")
             try:
                 CASES[args.case](session, args)
             except BaseException:

@@ -3,9 +3,9 @@
 A Session starts Xvfb (a free display picked with -displayfd), a window manager on it (openbox;
 a user always has one, and a bare X server hides every fault of window handling) and a sound
 server whose default sink is a null sink, all on private folders and sockets, so that any
-number of sessions run side by side. The sound server is PulseAudio, or PipeWire with its
-PulseAudio server (pipewire, wireplumber, pipewire-pulse) when asked for; programs reach either
-through the same PulseAudio socket. It starts the built program against them, drives it with xdotool,
+number of sessions run side by side. The sound server is the one the machine has, PulseAudio
+(where it has both), or PipeWire with its PulseAudio server (pipewire, wireplumber,
+pipewire-pulse), or the one asked for; programs reach either through the same PulseAudio socket. It starts the built program against them, drives it with xdotool,
 records the null sink's monitor with parec and takes screenshots. Everything it starts it stops
 again by process id.
 """
@@ -21,6 +21,10 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE for the e2e tests
 RATE = 48000
 SINK = "brevola_e2e"
 SERVERS = ("pulseaudio", "pipewire")
+# The programs each sound server needs, and how a message names it.
+SERVER_PROGRAMS = {"pulseaudio": ("pulseaudio",),
+                   "pipewire": ("pipewire", "wireplumber", "pipewire-pulse")}
+SERVER_NAMES = {"pulseaudio": "PulseAudio", "pipewire": "PipeWire"}
 
 # How each window manager that a session can run is started. mutter wants a session bus of
 # its own; it is there for a run by hand (--window-manager mutter), not for the suite.
@@ -33,6 +37,17 @@ WINDOW_MANAGERS = {
 
 class Unavailable(Exception):
     """The machine cannot give a private display or sound server; the test is skipped."""
+
+
+def missing_programs(server):
+    """The programs of that sound server that this machine does not have."""
+    return [p for p in SERVER_PROGRAMS[server] if not shutil.which(p)]
+
+
+def installed_server():
+    """The sound server that this machine has (PulseAudio where it has both), or None. The
+    tests run a private one of it rather than have a second one installed beside it."""
+    return next((server for server in SERVERS if not missing_programs(server)), None)
 
 
 def _stop(process, grace=3.0):
@@ -48,8 +63,10 @@ def _stop(process, grace=3.0):
 
 class Session:
     def __init__(self, name, config_dir=None, keep=False, window_manager="openbox",
-                 server="pulseaudio"):
-        if server not in SERVERS:
+                 server=None):
+        """server: "pulseaudio", "pipewire", or None for the one that the machine has."""
+        server = server or installed_server()
+        if server is not None and server not in SERVERS:
             raise ValueError(f"unknown sound server {server!r}")
         self.name = name
         self.window_manager = window_manager
@@ -167,11 +184,15 @@ class Session:
         raise Unavailable(f"{self.window_manager} did not start: " + self._log("wm.log"))
 
     def _start_pulse(self):
+        if self.server is None:
+            raise Unavailable("no sound server is installed (PulseAudio, or PipeWire with "
+                              "wireplumber and pipewire-pulse)")
+        if missing := missing_programs(self.server):
+            raise Unavailable(f"{SERVER_NAMES[self.server]} is not installed: no "
+                              + ", ".join(missing))
         if self.server == "pipewire":
             self._start_pipewire()
             return
-        if not shutil.which("pulseaudio"):
-            raise Unavailable("PulseAudio is not installed")
         script = os.path.join(self.root, "pulse.pa")
         with open(script, "w") as out:
             out.write(
@@ -206,9 +227,6 @@ class Session:
         return False
 
     def _start_pipewire(self):
-        missing = [p for p in ("pipewire", "wireplumber", "pipewire-pulse") if not shutil.which(p)]
-        if missing:
-            raise Unavailable(", ".join(missing) + " not installed")
         # pipewire-pulse listens on "native" in the pulse folder of its runtime folder.
         self.pulse_socket = os.path.join(self.runtime, "pulse", "native")
         config = os.path.join(self.root, "pipewire-config")

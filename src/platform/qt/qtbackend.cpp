@@ -155,7 +155,10 @@ void QtBackend::WindowShown(Window& window)
 {
     WindowView* view = ViewOf(window);
     if (!view || !window.IsOpen()) return;
-    view->ShowOnScreen();
+    // The user starts in the first window that the application's Open shows; the others it
+    // shows come up beside it without taking the focus.
+    const bool opening = Application::Opening();
+    if (view->ShowOnScreen(!(opening && m_appearedInOpen)) && opening) m_appearedInOpen = true;
 }
 
 void QtBackend::WindowClosed(Window& window)

@@ -436,11 +436,12 @@ def case_full_screen_view(session, args):
 
 
 def drag(session, start, step, steps, pause=0.03):
-    """A drag with the left button, in `steps` moves of `step` pixels, as a hand does."""
+    """A drag with the left button, in `steps` moves of `step` pixels, as a hand does (the
+    pointer stops at the screen's edges)."""
     session.run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
     for n in range(1, steps + 1):
-        session.run("xdotool", "mousemove", "--sync", str(start[0] + step[0] * n),
-                    str(start[1] + step[1] * n))
+        session.run("xdotool", "mousemove", "--sync", str(max(0, start[0] + step[0] * n)),
+                    str(max(0, start[1] + step[1] * n)))
         time.sleep(pause)
     session.run("xdotool", "mouseup", "1")
 
@@ -521,7 +522,8 @@ def case_view_follows_drag(session, args):
         final = session.placement(view)[2:4]
         wanted = (start[0] + step[0] * steps, start[1] + step[1] * steps)
         print(f"{what}: {len(events)} sizes, {len(shots)} screenshots, ends {final} (dragged to "
-              f"{wanted}); contents late in {len(late)} shots" + (f": {late[:8]}" if late else ""))
+              f"{wanted}); contents late in {len(late)} shots"
+              + (f", up to {max(age for age, _ in late)} ms: {late[:8]}" if late else ""))
         if late or not near(final, wanted) or not shots or not shots[-1][2] or \
                 shots[-1][1] != final:
             problems.append(f"{what}: ends {final}, dragged to {wanted}; contents late "
@@ -600,6 +602,9 @@ def case_manager_geometry(session, args):
     if between:
         problems.append(f"wmctrl -e: the view passed through sizes {between}")
 
+    if not near(session.placement(view)[:2], (400, 300)):
+        session.run("xdotool", "windowmove", view, "400", "300")
+        settled(session, view)
     act("bottom-left corner drag (-150, +100)", corner_drag("bottom-left", (-150, 100)),
         lambda b: (b[0] - 150, b[1], b[2] + 150, b[3] + 100))
     act("top-left corner drag (-80, -100)", corner_drag("top-left", (-80, -100)),

@@ -446,14 +446,231 @@ def case_full_screen_view(session, args):
         raise AssertionError("the view was withdrawn or unmapped when sized or moved")
 
 
-def drag(session, start, step, steps):
-    """A drag with the left button, in `steps` moves of `step` pixels, as a hand does."""
+def drag(session, start, step, steps, pause=0.03):
+    """A drag with the left button, in `steps` moves of `step` pixels, as a hand does (the
+    pointer stops at the screen's edges)."""
     session.run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1")
     for n in range(1, steps + 1):
-        session.run("xdotool", "mousemove", "--sync", str(start[0] + step[0] * n),
-                    str(start[1] + step[1] * n))
-        time.sleep(0.03)
+        session.run("xdotool", "mousemove", "--sync", str(max(0, start[0] + step[0] * n)),
+                    str(max(0, start[1] + step[1] * n)))
+        time.sleep(pause)
     session.run("xdotool", "mouseup", "1")
+
+
+# The view's contents at any size: panel margins left, top, right, bottom; the bar 14 high
+# and 20 above the bottom.
+VIEW_MARGINS = (13, 14, 13, 39)
+
+
+def view_contents_right(measured):
+    (_, height), panel, bar = measured
+    return panel == VIEW_MARGINS and bar is not None and bar[1] == 20 and \
+        height - bar[0] - bar[1] == 14
+
+
+class ContentWatch:
+    """Screenshots of the full-screen view, one after another until stop(): for each, when it
+    was taken, the size it shows and whether panel and bar lie where they belong at that size."""
+
+    def __init__(self, session, window):
+        import threading
+        self.session = session
+        self.window = window
+        self.shots = []
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        while not self._stop.is_set():
+            taken = time.monotonic()
+            try:
+                measured = measure_full_screen_view(self.session, self.window)
+                right = view_contents_right(measured)
+                size = measured[0]
+            except (IndexError, AssertionError, OSError):
+                continue  # caught between two sizes, or the view is being redrawn
+            except Exception:  # noqa: BLE001 - import fails while the window is reconfigured
+                continue
+            self.shots.append((taken, size, right))
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        return self.shots
+
+
+def late_contents(shots, sizes, allowance=0.05):
+    """The shots whose contents were wrong although the window had had that size for longer
+    than `allowance` seconds, as (age in ms, size); `sizes` are the window's ConfigureNotify."""
+    late = []
+    for taken, size, right in shots:
+        if right:
+            continue
+        since = [t for t, _, _, w, h in sizes if (w, h) == size and t <= taken]
+        if since and taken - since[-1] > allowance:
+            late.append((round((taken - since[-1]) * 1000), size))
+    return late
+
+
+def case_view_follows_drag(session, args):
+    """The view's panel and bar follow a drag of its corner live: quick, then slow."""
+    program = Program(session, args, "view-drag")
+    settled(session, program.window)
+    view = open_window(program, "ctrl+f", FULL_SCREEN_VIEW)
+    problems = []
+    for what, step, steps, pause in (("quick drag", (8, 6), 40, 0.015),
+                                     ("slow drag", (-8, -6), 25, 0.12)):
+        fx, fy, fw, fh, _ = session.placement(session.frame(view))
+        start = session.placement(view)[2:4]
+        sizes = session.spy_configure(view)
+        watch = ContentWatch(session, view)
+        drag(session, (fx + fw - 2, fy + fh - 2), step, steps, pause)
+        time.sleep(0.6)
+        shots = watch.stop()
+        events = sizes.stop()
+        late = late_contents(shots, events)
+        final = session.placement(view)[2:4]
+        wanted = (start[0] + step[0] * steps, start[1] + step[1] * steps)
+        print(f"{what}: {len(events)} sizes, {len(shots)} screenshots, ends {final} (dragged to "
+              f"{wanted}); contents late in {len(late)} shots"
+              + (f", up to {max(age for age, _ in late)} ms: {late[:8]}" if late else ""))
+        if late or not near(final, wanted) or not shots or not shots[-1][2] or \
+                shots[-1][1] != final:
+            problems.append(f"{what}: ends {final}, dragged to {wanted}; contents late "
+                            f"{late[:8]}, last shot {shots[-1:]}")
+    if problems:
+        raise AssertionError("; ".join(problems))
+
+
+def distinct(values):
+    """The values in order, without a repeat of the one before."""
+    kept = []
+    for value in values:
+        if not kept or kept[-1] != value:
+            kept.append(value)
+    return kept
+
+
+def places(events):
+    """The positions in a ConfigureNotify log."""
+    return distinct((x, y) for _, x, y, _, _ in events)
+
+
+def sizes_of(events):
+    """The sizes in a ConfigureNotify log."""
+    return distinct((w, h) for _, _, _, w, h in events)
+
+
+def near(a, b, slack=2):
+    return all(abs(p - q) <= slack for p, q in zip(a, b))
+
+
+def case_manager_geometry(session, args):
+    """What the window manager and the user do to the view's place and size is where it stays:
+    edge drags, wmctrl -e, maximise, a title-bar drag."""
+    program = Program(session, args, "manager-geometry")
+    settled(session, program.window)
+    view = open_window(program, "ctrl+f", FULL_SCREEN_VIEW)
+    problems = []
+
+    def act(what, action, expect):
+        """Does `action`; after it the view's client rectangle is to be `expect(before)`, and
+        neither the frame's place nor the client's size ever back at one that it left."""
+        before = session.placement(view)[:4]
+        frame = session.frame(view)
+        frame_log = session.spy_configure(frame)
+        client_log = session.spy_configure(view)
+        action(session.placement(frame)[:4], before)
+        time.sleep(1.5)  # a bounce would come within this
+        after = settled(session, view)[:4]
+        moves = places(frame_log.stop())
+        sizes = sizes_of(client_log.stop())
+        wanted = expect(before)
+        back = [p for i, p in enumerate(moves) if p in moves[:max(0, i - 1)]]
+        back += [s for i, s in enumerate(sizes) if s in sizes[:max(0, i - 1)]]
+        between = [s for s in sizes[1:-1] if s not in (before[2:4], after[2:4])] if len(sizes) > 2 else []
+        measured = measure_full_screen_view(session, view)
+        print(f"{what}: {before} -> {after} (asked {wanted}); frame {len(moves)} places, back at "
+              f"{back}; client sizes {sizes[:6]}{'...' if len(sizes) > 6 else ''}; contents "
+              f"{'right' if view_contents_right(measured) else measured}")
+        if not near(after, wanted) or back or not view_contents_right(measured):
+            problems.append(f"{what}: ended {after}, asked {wanted}; back at {back}; "
+                            f"contents {measured}")
+        return after, sizes, between
+
+    def corner_drag(grab, delta):
+        def action(frame, _):
+            fx, fy, fw, fh = frame
+            x = fx + 2 if "left" in grab else fx + fw - 2
+            y = fy + 2 if "top" in grab else fy + fh - 2
+            drag(session, (x, y), (delta[0] // 10, delta[1] // 10), 10)
+        return action
+
+    def wmctrl_e(_, __):
+        session.run("wmctrl", "-i", "-r", view, "-e", "0,400,300,560,440")
+    _, sizes, between = act("wmctrl -e 0,400,300,560,440", wmctrl_e, lambda b: (400, 300, 560, 440))
+    if between:
+        problems.append(f"wmctrl -e: the view passed through sizes {between}")
+
+    if not near(session.placement(view)[:2], (400, 300)):
+        session.run("xdotool", "windowmove", view, "400", "300")
+        settled(session, view)
+    act("bottom-left corner drag (-150, +100)", corner_drag("bottom-left", (-150, 100)),
+        lambda b: (b[0] - 150, b[1], b[2] + 150, b[3] + 100))
+    act("top-left corner drag (-80, -100)", corner_drag("top-left", (-80, -100)),
+        lambda b: (b[0] - 80, b[1] - 100, b[2] + 80, b[3] + 100))
+
+    time.sleep(0.5)
+    before = session.placement(view)[:4]
+    session.run("wmctrl", "-i", "-r", view, "-b", "add,maximized_vert,maximized_horz")
+    time.sleep(1.5)
+    after = settled(session, view)
+    fx, fy, fw, fh, _ = session.placement(session.frame(view))
+    state = session.net_wm_state(view)
+    maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= state
+    measured = measure_full_screen_view(session, view)
+    print(f"maximise: {before} -> {after[:4]}, frame {fx},{fy} {fw} x {fh}, state {sorted(state)}, "
+          f"contents {'right' if view_contents_right(measured) else measured}")
+    # A manager may refuse: the view has no maximise button (mutter keeps to that).
+    if maximised:
+        wrong = fx < 0 or fx + fw > 1280 or fw < 1200 or not view_contents_right(measured)
+    else:
+        wrong = after[:4] != before
+    if wrong:
+        problems.append(f"maximise: frame {fx},{fy} {fw} x {fh}, state {sorted(state)}")
+    session.run("wmctrl", "-i", "-r", view, "-b", "remove,maximized_vert,maximized_horz")
+    time.sleep(1.0)
+    settled(session, view)
+
+    def title_drag(frame, client):
+        fx, fy, fw, _ = frame
+        drag(session, (fx + fw // 2, fy + max(2, (client[1] - fy) // 2)), (8, 5), 10)
+    act("title-bar drag (+80, +50)", title_drag, lambda b: (b[0] + 80, b[1] + 50, b[2], b[3]))
+    if problems:
+        raise AssertionError("; ".join(problems))
+
+
+def case_main_window_kept_on_screen(session, args):
+    """The main window low on the screen grows to 64 beats: where the window manager keeps it
+    on screen it stays."""
+    program = Program(session, args, "kept-on-screen")
+    settled(session, program.window)
+    frame = session.frame(program.window)
+    session.run("wmctrl", "-i", "-r", program.window, "-e", "0,400,380,-1,-1")
+    time.sleep(0.5)
+    settled(session, program.window)
+    log = session.spy_configure(frame)
+    program.key(*["h"] * 60)
+    time.sleep(1.5)
+    settled(session, program.window)
+    moves = places(log.stop())
+    downs = [(a, b) for a, b in zip(moves, moves[1:]) if b[1] > a[1]]
+    _, top, _, height = content_of(program)
+    print(f"64 beats: content {height} high, from {top} to {top + height}; frame places {moves}")
+    if height != 693 or top + height > 1024 or downs:
+        raise AssertionError(f"main window at 64 beats: content {height} high, its bottom at "
+                             f"{top + height} on a 1024 px screen, moved down {downs}")
 
 
 def choose_show_all(program):
@@ -483,6 +700,19 @@ def choose_show_all(program):
     session.type("Up", "Return")  # the last item of the View menu
 
 
+def space_where_the_focus_is(session, args):
+    """Space, then space again, typed wherever the focus is: the active window and the clicks
+    heard in between."""
+    active = session.active_window()
+    recording = session.record(os.path.join(session.root, f"space-{time.monotonic_ns()}.raw"))
+    time.sleep(0.3)
+    session.type("space")
+    time.sleep(2.5)
+    recording.stop()
+    session.type("space")
+    return active, Listener(args).clicks(recording)
+
+
 def case_show_all_focus(session, args):
     """"Show All at Startup" chosen with a tool window open leaves the focus where it was."""
     program = Program(session, args, "show-all-focus")
@@ -491,14 +721,7 @@ def case_show_all_focus(session, args):
     watch = Watch(session, timer)
     choose_show_all(program)
     time.sleep(1.0)
-    active = session.active_window()
-    recording = session.record(os.path.join(session.root, "after-menu.raw"))
-    time.sleep(0.3)
-    session.type("space")
-    time.sleep(2.5)
-    recording.stop()
-    session.type("space")
-    found = Listener(args).clicks(recording)
+    active, found = space_where_the_focus_is(session, args)
     withdrawals, _, unmapped = watch.stop()
     print(f"after the menu command: active window {active} (main {program.window}), "
           f"{len(found)} clicks after space, practice timer withdrawn {withdrawals} times")
@@ -537,6 +760,13 @@ def case_show_all_start(session, args):
     wrong = {name: got[name][:2] for name in expected if got[name][:2] != expected[name]}
     if wrong:
         raise AssertionError(f"windows placed at {wrong}, expected {expected}")
+    # The user starts in the main window: space plays at once.
+    active, found = space_where_the_focus_is(session, args)
+    print(f"after the start: active window {active} (main {program.window}), {len(found)} "
+          "clicks after space")
+    if active != int(program.window) or len(found) < 2:
+        raise AssertionError(f"after the start the focus is in window {active}, not the main "
+                             f"window {program.window}; space played {len(found)} clicks")
     program.key("ctrl+q")
     if program.wait_exit() != 0 or os.stat(settings).st_mtime == 0:
         raise AssertionError("ctrl+q did not save the settings and end the program")

@@ -385,6 +385,15 @@ class Session:
         """Watches the window's WM_STATE until stop(); counts the times it left Normal."""
         return StateSpy(self, window)
 
+    def spy_configure(self, window):
+        """Logs every ConfigureNotify of the window, with the time it came, until stop()."""
+        return ConfigureSpy(self, window)
+
+    def net_wm_state(self, window):
+        """The window's _NET_WM_STATE atoms ("_NET_WM_STATE_MAXIMIZED_VERT"...)."""
+        out = self.run("xprop", "-id", str(window), "_NET_WM_STATE", check=False).stdout
+        return set(atom.strip() for atom in out.split("=", 1)[1].split(",")) if "=" in out else set()
+
     def click(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
@@ -416,6 +425,45 @@ class StateSpy:
     @staticmethod
     def withdrawals(states):
         return sum(1 for before, now in zip(states, states[1:]) if before == "Normal" and now != "Normal")
+
+
+class ConfigureSpy:
+    """xev on a window's structure events, running until stop(): each ConfigureNotify as
+    (time, x, y, width, height). The X server sends them as the window changes, so none is
+    missed between two looks, as a poll would."""
+
+    def __init__(self, session, window):
+        import threading
+        self.events = []
+        self.process = session.spawn(["xev", "-id", str(window), "-event", "structure"],
+                                     log_name="xev.log", stdout=subprocess.PIPE)
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+        # xev has selected the events once it prints its first event, or after a moment.
+        time.sleep(0.3)
+
+    def _read(self):
+        pending = False
+        for raw in self.process.stdout:
+            line = raw.decode(errors="replace")
+            if line.startswith("ConfigureNotify"):
+                # The real one: a synthetic one is the window manager's word on a reparented
+                # window, in other coordinates.
+                pending = "synthetic NO" in line
+            elif pending and "width" in line:
+                pending = False
+                position = line[line.index("(") + 1:line.index(")")].split(",")
+                fields = line.replace(",", " ").split()
+                width = int(fields[fields.index("width") + 1])
+                height = int(fields[fields.index("height") + 1])
+                self.events.append((time.monotonic(), int(position[0]), int(position[1]),
+                                    width, height))
+
+    def stop(self):
+        time.sleep(0.2)
+        _stop(self.process)
+        self._thread.join(timeout=2)
+        return list(self.events)
 
 
 def monitor_recorder(latency_ms):

@@ -162,7 +162,13 @@ void QtBackend::WindowShown(Window& window)
 {
     WindowView* view = ViewOf(window);
     if (!view || !window.IsOpen()) return;
-    view->ShowOnScreen();
+    // The user starts in the first window that the application's Open shows; the others it
+    // shows come up beside it without taking the focus. A manager that gives the focus to
+    // every new window all the same is asked for it back once the Open has returned.
+    const bool opening = Application::Opening();
+    if (!view->ShowOnScreen(!(opening && m_appearedInOpen)) || !opening || m_appearedInOpen) return;
+    m_appearedInOpen = true;
+    QTimer::singleShot(0, view, [view] { view->activateWindow(); });
 }
 
 void QtBackend::WindowClosed(Window& window)

@@ -110,6 +110,7 @@ private:
     std::map<const Window*, WindowView*> m_windows;
     std::map<const Control*, std::unique_ptr<ControlView>> m_controls;
     WindowView* m_barWindow = nullptr;
+    bool m_appearedInOpen = false;  // a window appeared while the application's Open ran
     std::function<void(QMessageBox&)> m_boxHook;
     struct HeldChanges {
         const Timer* timer;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,9 +23,6 @@
 namespace platform::qt {
 
 namespace {
-// Echoes of a geometry request come within a moment; after this, a differing geometry is
-// the user's (or the window manager's) own.
-constexpr qint64 kRequestSettleMs = 1000;
 // How long to wait for the window manager to put a newly mapped window on screen.
 constexpr qint64 kPlacementWaitMs = 1000;
 
@@ -134,7 +132,7 @@ void WindowView::RebuildMenus()
         m_menuBar = nullptr;
     }
     if (m_menuBar) m_menuBar->setVisible(window->MenuBarVisible());
-    ApplyGeometry();
+    FitBar();
 }
 
 void WindowView::ScheduleRebuild()
@@ -189,17 +187,23 @@ void WindowView::Apply(Property property)
     case Property::Left:
     case Property::Top:
         m_positioned = true;
-        // Where the window manager put it is where it is: nothing to ask for.
-        if (!m_learningPlacement) ApplyGeometry();
+        Request(true, false);
         break;
     case Property::Width:
     case Property::Height:
+        Request(false, true);
+        break;
+    case Property::Resizeable:
+        ApplyFlags();
+        [[fallthrough]];
     case Property::MinWidth:
     case Property::MinHeight:
     case Property::MaxWidth:
     case Property::MaxHeight:
-    case Property::Resizeable:
-        ApplyGeometry();
+        m_applying = true;
+        ApplySizeLimits();
+        m_applying = false;
+        PlaceChildren();
         break;
     case Property::CloseButton:
     case Property::MinimizeButton:
@@ -221,7 +225,7 @@ void WindowView::Apply(Property property)
     }
     case Property::MenuBarVisible:
         if (m_menuBar) m_menuBar->setVisible(window->MenuBarVisible());
-        ApplyGeometry();
+        FitBar();
         break;
     case Property::FullScreen:
         if (isVisible()) window->FullScreen() ? showFullScreen() : showNormal();
@@ -234,7 +238,7 @@ void WindowView::Apply(Property property)
 void WindowView::ApplyAll()
 {
     for (Property p : {Property::Title, Property::HasBackColor, Property::CloseButton}) Apply(p);
-    ApplyGeometry();
+    Request(m_positioned, true);
 }
 
 void WindowView::ApplyFlags()
@@ -270,34 +274,33 @@ void WindowView::ApplySizeLimits()
                    std::min(window->MaxHeight() + bar, QWIDGETSIZE_MAX));
 }
 
-void WindowView::ApplyGeometry()
+void WindowView::Request(bool position, bool size)
 {
     const Window* window = Model();
     if (!window) return;
     ApplyFlags();
     const int bar = BarHeight();
+    m_barApplied = bar;
+    QRect wanted = geometry();
+    if (size) wanted.setSize(QSize(window->Width(), window->Height() + bar));
+    if (position) wanted.moveTopLeft(QPoint(window->Left(), window->Top() - bar));
     m_applying = true;
     ApplySizeLimits();
-    const QRect wanted(window->Left(), window->Top() - bar, window->Width(),
-                       window->Height() + bar);
-    if (!m_positioned) {
-        // The window manager places it: ask for the size only (a position would pin it).
-        if (size() != wanted.size()) {
-            m_requested = QRect(geometry().topLeft(), wanted.size());
-            m_requestedSizeOnly = true;
-            m_requestPending = true;
-            m_requestAge.start();
+    if (geometry() != wanted) {
+        // Until the model places the window, the window manager does: a position would pin it.
+        if (m_positioned)
+            setGeometry(wanted);
+        else
             resize(wanted.size());
-        }
-    } else if (geometry() != wanted) {
-        m_requested = wanted;
-        m_requestedSizeOnly = false;
-        m_requestPending = true;
-        m_requestAge.start();
-        setGeometry(wanted);
     }
     m_applying = false;
     PlaceChildren();
+}
+
+void WindowView::FitBar()
+{
+    // The content keeps its place and size: the top-level grows or shrinks above it.
+    if (BarHeight() != m_barApplied) Request(m_positioned, true);
 }
 
 void WindowView::PlaceChildren()
@@ -310,41 +313,28 @@ void WindowView::PlaceChildren()
 void WindowView::ReportGeometry()
 {
     Window* window = Model();
-    // Qt answers a request at once, as it is made; the window system's own answers, and
-    // those to earlier requests, come later.
-    if (m_applying || !window) return;
+    // Qt answers a request of ours at once, as it is made: that is no news. A hidden window
+    // moves only when asked to.
+    if (m_applying || !window || !isVisible()) return;
     const QRect now = geometry();
-    if (m_requestPending) {
-        const bool arrived =
-            m_requestedSizeOnly ? now.size() == m_requested.size() : now == m_requested;
-        if (arrived || m_requestAge.elapsed() > kRequestSettleMs) m_requestPending = false;
-        if (now == m_requested) return;
-        if (m_requestPending) {
-            // The window manager may have placed it elsewhere for good: look again later.
-            QTimer::singleShot(kRequestSettleMs + 1, this, [this] { ReportGeometry(); });
-            return;
-        }
-    }
-    if (!isVisible()) return;
     const int bar = BarHeight();
-    m_applying = true;
-    if (now.width() != window->Width() || now.height() - bar != window->Height())
-        window->UserResize(now.width(), now.height() - bar);
-    if (now.x() != window->Left() || now.y() + bar != window->Top())
-        window->UserMove(now.x(), now.y() + bar);
-    m_applying = false;
-    // The model may have clamped the size.
-    ApplyGeometry();
+    const QRect content(now.x(), now.y() + bar, now.width(), now.height() - bar);
+    if (content == QRect(window->Left(), window->Top(), window->Width(), window->Height())) return;
+    window->UserPlace(content.x(), content.y(), content.width(), content.height());
 }
 
-void WindowView::ShowOnScreen()
+bool WindowView::ShowOnScreen(bool takeFocus)
 {
-    if (isVisible() && !isMinimized()) return;
+    if (isVisible() && !isMinimized()) return false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    setAttribute(Qt::WA_ShowWithoutActivating, !takeFocus);
     show();
-    raise();
-    activateWindow();
+    if (takeFocus) {
+        raise();
+        activateWindow();
+    }
     if (!m_positioned) LearnPlacement();
+    return true;
 }
 
 void WindowView::LearnPlacement()
@@ -354,9 +344,7 @@ void WindowView::LearnPlacement()
     QPoint origin = geometry().topLeft();
     if (const auto placed = ViewableOrigin(winId())) origin = *placed;
     m_positioned = true;
-    m_learningPlacement = true;
     window->UserMove(origin.x(), origin.y() + BarHeight());
-    m_learningPlacement = false;
 }
 
 void WindowView::resizeEvent(QResizeEvent* event)

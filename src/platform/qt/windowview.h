@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -57,8 +56,9 @@ public:
     // the default placement.
     bool Positioned() const { return m_positioned; }
     // Maps the window, the first time, or shows it again after the model hid it or the user
-    // minimised it. A window that is on screen is left alone: no raise, no focus taken.
-    void ShowOnScreen();
+    // minimised it, raised and with the focus unless takeFocus is false. A window that is on
+    // screen is left alone: no raise, no focus taken. Returns whether it appeared.
+    bool ShowOnScreen(bool takeFocus = true);
 
     // The model closed the window: it goes away for good.
     void Dismiss();
@@ -69,14 +69,19 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    void ApplyGeometry();
+    // Asks the window system for the model's position, size or both: only what the model's
+    // code set, and once.
+    void Request(bool position, bool size);
+    // The drawn bar's height changed: the top-level grows or shrinks above the content.
+    void FitBar();
     void ApplyFlags();
     // Where the window manager put a window that the model left to the default placement: the
     // model learns it before any handler reads Left or Top.
     void LearnPlacement();
     void ApplySizeLimits();
     void PlaceChildren();
-    // A move or resize that did not come from the model: tell the model.
+    // A move or resize that did not come from the model (the user's, the window manager's):
+    // the model takes it in as it is, and nothing is asked back.
     void ReportGeometry();
     void ClearMenus();
     void Choose(const MenuItem& item);
@@ -91,16 +96,11 @@ private:
     std::vector<QPointer<QObject>> m_menuObjects;
     bool m_rebuildPending = false;
     bool m_positioned = false;
-    bool m_learningPlacement = false;
+    int m_barApplied = -1;  // the bar height the top-level was last sized for
     // The flags last given to Qt; windowFlags() is no guide, as Qt adds flags of its own.
     std::optional<Qt::WindowFlags> m_appliedFlags;
     bool m_dismissed = false;
-    // The geometry last asked of the window system; events until it arrives are echoes of
-    // earlier requests, not moves by the user.
-    QRect m_requested;
-    bool m_requestedSizeOnly = false;
-    QElapsedTimer m_requestAge;
-    bool m_requestPending = false;
+    // Set while Qt carries out a request of ours, whose geometry events are no news.
     bool m_applying = false;
 };
 

@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 std::shared_ptr<Application> g_app;
 std::optional<int> g_quitCode;
+bool g_opening = false;
 }  // namespace
 
 void Application::SetMenuBar(std::shared_ptr<platform::MenuBar> bar) { m_menuBar = std::move(bar); }
@@ -62,7 +63,13 @@ std::shared_ptr<Application> Application::Current() { return g_app; }
 int Application::Run()
 {
     const auto start = [] {
-        if (auto app = g_app) detail::Deliver([&] { app->Event_Open(); });
+        if (auto app = g_app) {
+            struct Opening {
+                Opening() { g_opening = true; }
+                ~Opening() { g_opening = false; }
+            } opening;
+            detail::Deliver([&] { app->Event_Open(); });
+        }
     };
     if (auto* backend = CurrentBackend()) return backend->Run(start);
     start();
@@ -77,6 +84,8 @@ void Application::Quit(int code)
 }
 
 std::optional<int> Application::QuitCode() { return g_quitCode; }
+
+bool Application::Opening() { return g_opening; }
 
 void Application::Reset()
 {

@@ -47,6 +47,8 @@ public:
 
     // Runs the event loop (raising Event_Open first) and gives the exit code of Quit.
     static int Run();
+    // Whether the application's Open handler is running now.
+    static bool Opening();
     // Ends the event loop with this exit code; later calls change nothing.
     static void Quit(int code = 0);
     // The code of the first Quit, if any.

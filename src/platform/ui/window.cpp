@@ -26,8 +26,7 @@ void Window::SetWidth(int v)
     if (dw == 0) return;
     m_width = v;
     Changed(Property::Width);
-    for (const auto& control : Controls())
-        if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(dw, 0);
+    Stretch(dw, 0);
 }
 
 void Window::SetHeight(int v)
@@ -36,8 +35,14 @@ void Window::SetHeight(int v)
     if (dh == 0) return;
     m_height = v;
     Changed(Property::Height);
+    Stretch(0, dh);
+}
+
+void Window::Stretch(int dw, int dh)
+{
+    if (dw == 0 && dh == 0) return;
     for (const auto& control : Controls())
-        if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(0, dh);
+        if (auto* rect = dynamic_cast<RectControl*>(control.get())) rect->OwnerResized(dw, dh);
 }
 
 void Window::SetMenuBar(std::shared_ptr<platform::MenuBar> bar)
@@ -100,19 +105,18 @@ bool Window::UserClose()
     return detail::Deliver([this] { Close(); });
 }
 
-bool Window::UserResize(int width, int height)
+bool Window::UserPlace(int left, int top, int width, int height)
 {
     if (m_closed) return false;
-    SetWidth(std::clamp(width, m_minWidth, std::max(m_minWidth, m_maxWidth)));
-    SetHeight(std::clamp(height, m_minHeight, std::max(m_minHeight, m_maxHeight)));
-    return true;
-}
-
-bool Window::UserMove(int left, int top)
-{
-    if (m_closed) return false;
-    SetLeft(left);
-    SetTop(top);
+    width = std::clamp(width, m_minWidth, std::max(m_minWidth, m_maxWidth));
+    height = std::clamp(height, m_minHeight, std::max(m_minHeight, m_maxHeight));
+    const int dw = width - m_width;
+    const int dh = height - m_height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    Stretch(dw, dh);
     return true;
 }
 

@@ -102,9 +102,12 @@ public:
     // whether Event_KeyDown consumed the key.
     bool UserKeyDown(const std::string& key);
     bool UserClose();
-    // Clamped to the minimum and maximum size; controls follow their lock edges.
-    bool UserResize(int width, int height);
-    bool UserMove(int left, int top);
+    // Where the user or the window manager put the window, taken in as one change: the size
+    // clamped to the minimum and maximum, the controls following their lock edges once. The
+    // backend reported it, so it is not told of it again (that would send it back as a request).
+    bool UserPlace(int left, int top, int width, int height);
+    bool UserResize(int width, int height) { return UserPlace(m_left, m_top, width, height); }
+    bool UserMove(int left, int top) { return UserPlace(left, top, m_width, m_height); }
 
     platform::Window* ContainingWindow() override { return this; }
 
@@ -117,6 +120,8 @@ private:
         Changed(property);
     }
     void Changed(Property property);
+    // The controls follow their lock edges.
+    void Stretch(int dw, int dh);
 
     std::string m_title;
     int m_left = 0;

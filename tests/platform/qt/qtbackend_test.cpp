@@ -18,6 +18,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "platform/core/msgbox.h"
@@ -539,6 +540,91 @@ TEST_F(QtBackendTest, ResizingByTheUserMovesControlsByTheirLockEdges)
 
     // The minimum holds.
     EXPECT_EQ(top->minimumSize(), QSize(64, 64));
+}
+
+// Every geometry the native window passes through, as the window system would see it.
+class GeometryLog : public QObject {
+public:
+    explicit GeometryLog(QWidget* top) : m_window(top->windowHandle())
+    {
+        for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged,
+                            &QWindow::heightChanged})
+            connect(m_window, signal, this, [this] {
+                if (seen.empty() || seen.back() != m_window->geometry())
+                    seen.push_back(m_window->geometry());
+            });
+    }
+    std::vector<QRect> seen;
+
+private:
+    QWindow* m_window;
+};
+
+// The window manager moves and sizes the window itself (a drag of an edge, a move that keeps
+// it on screen): the model takes in where it is, at once, and asks nothing back.
+TEST_F(QtBackendTest, WhatTheWindowSystemDoesToAWindowIsTakenInAndNeverAskedBack)
+{
+    const auto view = Accessor<ViewWindow>();
+    QWidget* top = backend.TopLevelOf(*view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    const struct {
+        const char* what;
+        std::function<void()> before;  // what the program asked for just before
+        QRect placed;
+    } cases[] = {
+        {"a drag of the left edge", {}, QRect(150, 120, 605, 400)},
+        {"a drag of the top-left corner", {}, QRect(70, 20, 685, 500)},
+        {"a move that keeps it on screen", {}, QRect(70, 5, 685, 500)},
+        {"a drag right after the program sized it", [&] { view->SetWidth(500); },
+         QRect(70, 5, 520, 420)},
+        {"a drag right after the program moved it", [&] { view->SetLeft(90); },
+         QRect(95, 10, 530, 430)},
+    };
+    for (const auto& [what, before, placed] : cases) {
+        SCOPED_TRACE(what);
+        if (before) before();
+        GeometryLog log(top);
+        top->windowHandle()->setGeometry(placed);
+        QTest::qWait(20);
+        EXPECT_EQ(log.seen, std::vector<QRect>{placed}) << "asked for another geometry";
+        EXPECT_EQ(QRect(view->Left(), view->Top(), view->Width(), view->Height()), placed);
+        EXPECT_EQ(backend.WidgetOf(*view->Panel)->geometry(),
+                  QRect(13, 14, placed.width() - 26, placed.height() - 53));
+        EXPECT_EQ(backend.WidgetOf(*view->Bar)->geometry(),
+                  QRect(13, placed.height() - 34, placed.width() - 26, 14));
+    }
+}
+
+// The user starts in the first window the application's Open shows; a menu command that
+// shows a window brings it to the front with the focus.
+TEST_F(QtBackendTest, WindowsTheApplicationsOpenShowsAfterTheFirstTakeNoFocus)
+{
+    class Opening : public platform::Application {
+    public:
+        void Event_Open() override
+        {
+            Accessor<MainWindow>();
+            Accessor<ToolWindow>()->Show();
+            QTimer::singleShot(300, [] { platform::Application::Quit(0); });
+        }
+    };
+    auto opening = std::make_shared<Opening>();
+    opening->SetMenuBar(g_bar);
+    opening->AddMenuHandler("vtool", [] {
+        Accessor<ToolWindow>()->Show();
+        return true;
+    });
+    platform::Application::Register(opening);
+    ASSERT_EQ(backend.Run(), 0);
+    const auto main = Accessor<MainWindow>();
+    const auto tool = Accessor<ToolWindow>();
+    EXPECT_TRUE(backend.TopLevelOf(*tool)->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), backend.TopLevelOf(*main));
+
+    backend.TopLevelOf(*tool)->hide();
+    tool->SetVisible(false);
+    opening->UserChooseMenuItem("vtool");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(backend.TopLevelOf(*tool)));
 }
 
 // Counts paints: of each watched widget, and the passes that paint a top-level window and

@@ -72,6 +72,9 @@ void InitPrefFile(const std::string& fileName)
     const auto file = folder ? folder->Child(fileName) : nullptr;
     if (!file) {
         ShowMessage("Error Creating Preferences File!!!", "The FolderItem was NIL! <InitPrefFile>");
+        // With no folder for settings anywhere the run keeps them in memory, so the user hears
+        // of it now and at the save, not at every change.
+        if (!folder && !prefs) prefs = std::make_shared<platform::Dictionary>();
         return;
     }
     prefs = std::make_shared<platform::Dictionary>();
@@ -86,11 +89,12 @@ void WritePrefFile()
 {
     if (NotInitialized()) return;
     // A file that cannot be copied is not written over: the user keeps it.
-    if (KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
+    if (prefFile && KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
         g_keepUnreadableFile = false;
     else
         ShowMessage("Error Creating Preferences File!!!",
                     "You must call InitPrefFile to initialize the preferences first!");
+    if (!prefFile) return;
     prefFile->SetMacType("TEXT");
     prefFile->SetMacCreator("ttxt");
 }
@@ -143,7 +147,8 @@ bool RightType(const std::string& key, const Variant& value)
 
 bool NotInitialized()
 {
-    if (prefs && prefFile) return false;
+    // Settings without a file are those of a run that has no folder for them.
+    if (prefs) return false;
     ErrorInitMsg();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "settings/xmldictionary.h"
 #include "settings/xmlpreferences.h"
 #include "settings_test_support.h"
+#include "support/unknownuser.h"
 
 using namespace brevola;
 using namespace brevola::test;
@@ -124,15 +125,46 @@ TEST_F(Store, NoFileReferenceShowsMessage1)
     SetPrefInteger("volume", 5);
     InitPrefFile("a/b.xml");
     EXPECT_EQ(GetPrefInteger("volume", 100), 5);
+    EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage1, kMessage1}));
+}
 
-    // No application-data folder at all.
-    ::unsetenv("XDG_CONFIG_HOME");
-    const std::string home = getenv("HOME") ? getenv("HOME") : "";
-    ::unsetenv("HOME");
-    InitPrefFile("bv-settings.xml");
-    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(m_messages, (std::vector<std::string>{kMessage1, kMessage1, kMessage1}));
-    EXPECT_EQ(GetPrefInteger("volume", 100), 5);
+// No XDG_CONFIG_HOME, no HOME and no home folder in the password database: the user is told
+// once at start and once when the save finds nowhere to go, not at every change; the settings
+// of the run work in memory meanwhile. An earlier binding stays.
+TEST_F(Store, NoFolderForSettingsAtAll)
+{
+    const auto asUnknownUser = AsUnknownUser([this] {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("HOME");
+        InitPrefFile("bv-settings.xml");
+        const bool startTold = m_messages == std::vector<std::string>{kMessage1};
+        // What opening the main window, a drag of the tempo and the close do.
+        const bool defaults = GetPrefInteger("bpm_setting", 120) == 120 &&
+                              GetPrefInteger("cycle_length", 4) == 4 &&
+                              GetPrefString("beat_array_str", "1") == "1";
+        for (int step = 0; step < 5; ++step) GetPrefBoolean("traditional_bpm", false);
+        SetPrefBoolean("traditional_bpm", true);
+        const bool kept = GetPrefBoolean("traditional_bpm", false);
+        SetPrefInteger("bpm_setting", 96);
+        WritePrefFile();
+        const bool once = m_messages == std::vector<std::string>{kMessage1, kMessage3};
+
+        XMLPreferences::prefs.reset();
+        m_messages.clear();
+        ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+        InitPrefFile("bv-settings.xml");
+        SetPrefInteger("volume", 5);
+        ::unsetenv("XDG_CONFIG_HOME");
+        InitPrefFile("bv-settings.xml");
+        const bool bindingStays = GetPrefInteger("volume", 100) == 5 &&
+                                  XMLPreferences::prefFile->Path() == File() &&
+                                  m_messages == std::vector<std::string>{kMessage1};
+        for (const auto& message : m_messages) std::cerr << "[" << message << "]\n";
+        return startTold && defaults && kept && once && bindingStays;
+    });
+    if (!asUnknownUser)
+        GTEST_SKIP() << "only root can run as a user that the password database lacks";
+    EXPECT_TRUE(*asUnknownUser);
 }
 
 TEST_F(Store, FileThatIsNotXmlGivesDefaultsAndIsReplaced)

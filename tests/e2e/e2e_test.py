@@ -568,6 +568,8 @@ def case_quit_signals(session, args):
         time.sleep(1.0)
         program.process.send_signal(number)
         status = program.wait_exit()
+        if not os.path.exists(settings):
+            raise AssertionError(f"{number.name}: status {status}, nothing saved")
         stored = read_settings(session.config)
         print(f"{number.name} while playing: status {status}, stored bpm_setting "
               f"{stored.get('bpm_setting')}, cycle_length {stored.get('cycle_length')}")

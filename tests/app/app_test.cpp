@@ -17,6 +17,7 @@
 #include "platform/ui/quitsignals.h"
 #include "settings/xmlpreferences.h"
 #include "support/brevolatest.h"
+#include "support/unknownuser.h"
 #include "tools/aboutwindow.h"
 #include "tools/ptimer.h"
 #include "tools/tuningwindow.h"
@@ -203,6 +204,31 @@ TEST_F(BrevolaTest, QuitItemSavesTheSettingsAndEndsWithZero)
     InitPrefFile("bv-settings.xml");
     EXPECT_EQ(GetPrefInteger("cycle_length", 0), 7);
     EXPECT_TRUE(GetPrefBoolean("show_all_windows", false));
+}
+
+// No XDG_CONFIG_HOME, no HOME and no home folder in the password database: one box at start
+// says the settings have no file, one at the close says they were not saved; opening the
+// windows, a drag of the tempo and the close itself show none.
+TEST_F(BrevolaTest, WithoutAnyHomeTheUserIsToldOnceAtStartAndOnceAtTheClose)
+{
+    const auto told = AsUnknownUser([this] {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("HOME");
+        Start();
+        Advance(600);
+        for (int tempo = 100; tempo < 110; ++tempo)
+            ui.MoveSlider(*instance::Window1()->Slider1, tempo);
+        ui.CloseBox(*instance::Window1());
+        const auto& boxes = ui.MessageBoxes();
+        const bool once = ui.QuitCode() == 0 && boxes.size() == 2 &&
+                          boxes[0].find("The FolderItem was NIL!") != std::string::npos &&
+                          boxes[1].find("You must call InitPrefFile to") != std::string::npos;
+        if (!once)
+            for (const auto& box : boxes) std::cerr << "[" << box << "]\n";
+        return once;
+    });
+    if (!told) GTEST_SKIP() << "only root can run as a user that the password database lacks";
+    EXPECT_TRUE(*told);
 }
 
 // A signal that asks the program to end (a logout that ends programs so, a closed terminal,

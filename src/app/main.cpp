@@ -3,12 +3,14 @@
 #include "metronome/sounds.h"
 #include "platform/audio/engine.h"
 #include "platform/qt/qtbackend.h"
+#include "platform/qt/quitsignalnotifier.h"
 #include "platform/ui/application.h"
 #include "platform/ui/windowregistry.h"
 #include "settings/xmlpreferences.h"
 
 // Wires the process: the audio engine (the sound card, or a silent null device when none
-// opens), the Qt backend, then the program's own start-up and event loop.
+// opens), the Qt backend and the signals that end the program as its quit command does, then
+// the program's own start-up and event loop.
 int main(int argc, char** argv)
 {
     platform::audio::Engine engine(platform::audio::OpenOutputDevice());
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     {
         platform::qt::QtBackend::PreferX11();
         platform::qt::QtBackend backend(argc, argv);
+        const platform::qt::QuitSignalNotifier quitSignals;
         status = brevola::_Main();
 
         // The module-level objects go in a fixed order, while the backend still hears of

@@ -1,5 +1,7 @@
 #include "settings/xmlpreferences.h"
 
+#include <optional>
+
 #include "platform/core/msgbox.h"
 #include "platform/core/specialfolder.h"
 #include "platform/core/text.h"
@@ -46,18 +48,23 @@ void Store(const std::string& key, const Variant& value)
     prefs->SetValue(key, value);
 }
 
-// The bound file exists but could not be read: its bytes are all that is left
-// of the user's settings, so they are kept before the first write over them.
-bool g_keepUnreadableFile = false;
+// The bound file as it was found at start when it could not be read: its bytes are all that is
+// left of the user's settings, so they are kept before the first write over them.
+std::optional<platform::FileSnapshot> g_unreadableFile;
 
-// Copies the unreadable file to "<name>.unreadable" beside it, replacing an
-// older copy; false when it could not be copied whole.
+// Keeps the unreadable file as "<name>.unreadable" beside it, replacing an older copy; false
+// when it could not be kept. Only while the file is still the one found unreadable: once
+// another run of the program has kept it and saved over it, that run's copy stays.
 bool KeepUnreadableFile()
 {
-    if (!g_keepUnreadableFile || !prefFile->Exists()) return true;
+    if (!g_unreadableFile) return true;
+    const platform::FileSnapshot now = prefFile->Snapshot();
+    if (!now.SameAs(*g_unreadableFile)) return true;
+    if (!now.read) return false;
     const auto folder = prefFile->Parent();
     const auto copy = folder ? folder->Child(prefFile->Name() + ".unreadable") : nullptr;
-    return copy && prefFile->CopyFileTo(*copy);
+    // A new copy is no easier to read than the file it copies.
+    return copy && copy->Replace(now.bytes, now.mode);
 }
 
 }  // namespace
@@ -72,25 +79,32 @@ void InitPrefFile(const std::string& fileName)
     const auto file = folder ? folder->Child(fileName) : nullptr;
     if (!file) {
         ShowMessage("Error Creating Preferences File!!!", "The FolderItem was NIL! <InitPrefFile>");
+        // With no folder for settings anywhere the run keeps them in memory, so the user hears
+        // of it now and at the save, not at every change.
+        if (!folder && !prefs) prefs = std::make_shared<platform::Dictionary>();
         return;
     }
     prefs = std::make_shared<platform::Dictionary>();
     prefFile = file;
-    g_keepUnreadableFile = file->Exists() && !XMLDictionary::LoadXML(prefs, *file);
-    if (g_keepUnreadableFile)
-        ShowMessage("Error Parsing the Preference File!!",
-                    "The FolderItem used may not be the correct type of file!");
+    g_unreadableFile.reset();
+    if (!file->Exists()) return;
+    platform::FileSnapshot found = file->Snapshot();
+    if (found.read && XMLDictionary::LoadXML(prefs, found.bytes)) return;
+    g_unreadableFile = std::move(found);
+    ShowMessage("Error Parsing the Preference File!!",
+                "The FolderItem used may not be the correct type of file!");
 }
 
 void WritePrefFile()
 {
     if (NotInitialized()) return;
     // A file that cannot be copied is not written over: the user keeps it.
-    if (KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
-        g_keepUnreadableFile = false;
+    if (prefFile && KeepUnreadableFile() && XMLDictionary::SaveXML(prefs, *prefFile, false))
+        g_unreadableFile.reset();
     else
         ShowMessage("Error Creating Preferences File!!!",
                     "You must call InitPrefFile to initialize the preferences first!");
+    if (!prefFile) return;
     prefFile->SetMacType("TEXT");
     prefFile->SetMacCreator("ttxt");
 }
@@ -143,7 +157,8 @@ bool RightType(const std::string& key, const Variant& value)
 
 bool NotInitialized()
 {
-    if (prefs && prefFile) return false;
+    // Settings without a file are those of a run that has no folder for them.
+    if (prefs) return false;
     ErrorInitMsg();
     return true;
 }

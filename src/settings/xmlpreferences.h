@@ -17,7 +17,8 @@ namespace brevola {
 
 namespace XMLPreferences {
 // The settings in memory and the file they belong to; the store is
-// initialised exactly when both are set.
+// initialised when both are set, or when only the settings are: no folder for
+// them could be found, and they live in memory for the run.
 extern std::shared_ptr<platform::Dictionary> prefs;
 extern std::shared_ptr<platform::FolderItem> prefFile;
 }  // namespace XMLPreferences

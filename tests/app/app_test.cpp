@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -11,8 +14,10 @@
 #include "menubar/menubar1.h"
 #include "metronome/fswindow.h"
 #include "metronome/window1.h"
+#include "platform/ui/quitsignals.h"
 #include "settings/xmlpreferences.h"
 #include "support/brevolatest.h"
+#include "support/unknownuser.h"
 #include "tools/aboutwindow.h"
 #include "tools/ptimer.h"
 #include "tools/tuningwindow.h"
@@ -199,6 +204,125 @@ TEST_F(BrevolaTest, QuitItemSavesTheSettingsAndEndsWithZero)
     InitPrefFile("bv-settings.xml");
     EXPECT_EQ(GetPrefInteger("cycle_length", 0), 7);
     EXPECT_TRUE(GetPrefBoolean("show_all_windows", false));
+}
+
+// No XDG_CONFIG_HOME, no HOME and no home folder in the password database: one box at start
+// says the settings have no file, one at the close says they were not saved; opening the
+// windows, a drag of the tempo and the close itself show none.
+TEST_F(BrevolaTest, WithoutAnyHomeTheUserIsToldOnceAtStartAndOnceAtTheClose)
+{
+    const auto told = AsUnknownUser([this] {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("HOME");
+        Start();
+        Advance(600);
+        for (int tempo = 100; tempo < 110; ++tempo)
+            ui.MoveSlider(*instance::Window1()->Slider1, tempo);
+        ui.CloseBox(*instance::Window1());
+        const auto& boxes = ui.MessageBoxes();
+        const bool once = ui.QuitCode() == 0 && boxes.size() == 2 &&
+                          boxes[0].find("The FolderItem was NIL!") != std::string::npos &&
+                          boxes[1].find("You must call InitPrefFile to") != std::string::npos;
+        if (!once)
+            for (const auto& box : boxes) std::cerr << "[" << box << "]\n";
+        return once;
+    });
+    if (!told) GTEST_SKIP() << "only root can run as a user that the password database lacks";
+    EXPECT_TRUE(*told);
+}
+
+// A signal that asks the program to end (a logout that ends programs so, a closed terminal,
+// Ctrl+C) does what the quit item does: the main window closes and saves, also while the beat
+// plays, and the run ends with 0.
+class QuitSignal : public BrevolaTest, public ::testing::WithParamInterface<int> {
+protected:
+    QuitSignal() { platform::QuitSignals::Install(); }
+    ~QuitSignal() override { platform::QuitSignals::Uninstall(); }
+
+    void ExpectSavedAndEnded(int cycleLength)
+    {
+        EXPECT_EQ(ui.QuitCode(), 0);
+        EXPECT_TRUE(platform::WindowRegistry::Windows().empty());
+        XMLPreferences::prefs.reset();
+        XMLPreferences::prefFile.reset();
+        InitPrefFile("bv-settings.xml");
+        EXPECT_EQ(GetPrefInteger("cycle_length", 0), cycleLength);
+    }
+};
+
+TEST_P(QuitSignal, ClosesTheMainWindowWhichSaves)
+{
+    ASSERT_EQ(Start(), 0);
+    Advance(600);
+    ASSERT_TRUE(ui.MoveSlider(*instance::Window1()->Slider3, 7));
+    ASSERT_TRUE(ui.Click(*instance::Window1()->PushButton1));
+    Advance(1500);
+    ASSERT_TRUE(instance::Window1()->Timer1->Enabled());
+
+    ASSERT_EQ(::raise(GetParam()), 0);
+    Advance(0);
+    ExpectSavedAndEnded(7);
+}
+
+// While a message box is open no handler may run: the close waits for the box, and comes.
+TEST_P(QuitSignal, WaitsForAnOpenMessageBox)
+{
+    WriteSettings([] { SetPrefString("volume", "loud"); });
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(ui.MoveSlider(*instance::Window1()->Slider3, 5));
+    bool heldBack = false;
+    ui.HoldNextMessageBox(1000, [&] {
+        ::raise(GetParam());
+        heldBack = platform::QuitSignals::Dispatch();
+    });
+    Advance(600);  // the stored volume is of another kind: a box at 500 ms
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(heldBack);
+    EXPECT_FALSE(ui.QuitCode());
+
+    Advance(0);
+    ExpectSavedAndEnded(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermHupInt, QuitSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// The first signal only asks; when the program does not end (a box waits for a user who has
+// left), the second ends it at once, whichever of the three each is.
+TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce)
+{
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGINT, SIGINT},
+                                        std::pair{SIGINT, SIGHUP}, std::pair{SIGHUP, SIGTERM}}) {
+        EXPECT_EXIT(
+            {
+                platform::QuitSignals::Install();
+                ::raise(first);
+                ::raise(second);
+                ::_exit(0);
+            },
+            ::testing::KilledBySignal(second), "")
+            << sigabbrev_np(first) << " then " << sigabbrev_np(second);
+    }
+}
+
+// nohup, or a shell's background job, started the program with the signal ignored: it stays so.
+TEST(QuitSignals, ASignalIgnoredAtStartStaysIgnored)
+{
+    platform::Application::Reset();
+    struct sigaction before {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, &before);
+    platform::QuitSignals::Install();
+    ::raise(SIGHUP);
+    EXPECT_FALSE(platform::QuitSignals::Dispatch());
+    EXPECT_FALSE(platform::Application::QuitCode());
+    platform::QuitSignals::Uninstall();
+    struct sigaction now {};
+    ::sigaction(SIGHUP, &before, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 }  // namespace

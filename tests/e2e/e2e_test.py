@@ -10,6 +10,7 @@ names one. Exits 77 (skipped) when the machine cannot start Xvfb or that server.
 
 import argparse
 import os
+import signal
 import sys
 import time
 import xml.etree.ElementTree as ElementTree
@@ -770,6 +771,132 @@ def case_show_all_start(session, args):
     program.key("ctrl+q")
     if program.wait_exit() != 0 or os.stat(settings).st_mtime == 0:
         raise AssertionError("ctrl+q did not save the settings and end the program")
+
+
+# ---- settings kept through signals and a second run ----
+
+QUIT_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+
+
+def quit_signals_not_ignored():
+    """The program keeps a signal ignored that it was started with ignored (nohup): so that a
+    run of the suite under nohup still tests them, none is passed on ignored."""
+    for number in QUIT_SIGNALS:
+        if signal.getsignal(number) == signal.SIG_IGN:
+            signal.signal(number, signal.SIG_DFL)
+
+
+def visible_windows(session, process):
+    """The ids of the program's visible windows."""
+    return session.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
+                       check=False).stdout.split()
+
+
+def windows_of(session, process, timeout=20.0):
+    """The ids of the program's visible windows, once there is one."""
+    return poll(f"a window of process {process.pid}", lambda: visible_windows(session, process),
+                timeout=timeout)
+
+
+def case_quit_signals(session, args):
+    """SIGTERM, SIGHUP and SIGINT, while the beat plays, save as ctrl+q does and end with 0."""
+    quit_signals_not_ignored()
+    settings = os.path.join(session.config, "Brevola", "bv-settings.xml")
+    for n, number in enumerate(QUIT_SIGNALS):
+        program = Program(session, args, f"signal-{number.name}")
+        time.sleep(0.8)
+        program.key("m", "h", "space")  # 10 BPM and a beat more than the run before, playing
+        time.sleep(1.0)
+        program.process.send_signal(number)
+        status = program.wait_exit()
+        if not os.path.exists(settings):
+            raise AssertionError(f"{number.name}: status {status}, nothing saved")
+        stored = read_settings(session.config)
+        print(f"{number.name} while playing: status {status}, stored bpm_setting "
+              f"{stored.get('bpm_setting')}, cycle_length {stored.get('cycle_length')}")
+        if status != 0 or stored.get("bpm_setting") != str(130 + 10 * n) \
+                or stored.get("cycle_length") != str(5 + n):
+            raise AssertionError(f"{number.name}: status {status}, stored {stored}")
+
+    # A box waits for a user who has gone: the first signal waits for it, the second ends the
+    # program at once, and the file stays as it was.
+    with open(settings) as file:
+        text = file.read().replace("<key>volume</key>\n\t<integer>100</integer>",
+                                   "<key>volume</key>\n\t<string>loud</string>")
+    with open(settings, "w") as file:
+        file.write(text)
+    program = Program(session, args, "signal-twice")
+    # The box about the volume's kind, beside the main window.
+    poll("a message box", lambda: len(windows_of(session, program.process)) > 1)
+    program.process.send_signal(signal.SIGTERM)
+    time.sleep(1.0)
+    if program.process.poll() is not None:
+        raise AssertionError(f"the first SIGTERM ended the program under a message box "
+                             f"(status {program.process.returncode})")
+    program.process.send_signal(signal.SIGTERM)
+    status = program.wait_exit(timeout=5.0)
+    with open(settings) as file:
+        unchanged = file.read() == text
+    print(f"SIGTERM under a message box: still running after 1 s; a second SIGTERM: status "
+          f"{status}; file unchanged: {unchanged}")
+    if status != -signal.SIGTERM or not unchanged:
+        raise AssertionError(f"second SIGTERM: status {status}, file unchanged {unchanged}")
+
+
+def start_past_message(session, args, tag):
+    """Starts the program on a settings file it cannot read: its message box is dismissed as a
+    user would, and the main window comes."""
+    process = session.spawn([args.program], log_name=f"brevola-{tag}.log")
+    box = windows_of(session, process)[0]
+
+    def dismissed():
+        if box not in visible_windows(session, process):
+            return True
+        session.key(box, "Return")  # a key that comes before the box is ready is lost
+        time.sleep(0.3)
+        return False
+
+    poll("the message box dismissed", dismissed)
+    program = Program.__new__(Program)
+    program.session, program.args, program.tag, program.process = session, args, tag, process
+    program._origin = None
+    # The box bears the program's name too: the main window is told by its full title.
+    program.window = poll("the main window", lambda: [
+        w for w in windows_of(session, process) if w != box and session.run(
+            "xdotool", "getwindowname", w, check=False).stdout.strip() == MAIN_TITLE])[0]
+    return program
+
+
+def case_two_runs_on_an_unreadable_file(session, args):
+    """Two runs start on a damaged settings file and close one after the other: the original
+    bytes stay in bv-settings.xml.unreadable, and the last run's settings are saved."""
+    folder = os.path.join(session.config, "Brevola")
+    os.makedirs(folder)
+    damaged = b"bpm_setting=96\n\x01\xff written by something else\n"
+    with open(os.path.join(folder, "bv-settings.xml"), "wb") as file:
+        file.write(damaged)
+    first = start_past_message(session, args, "first")
+    second = start_past_message(session, args, "second")
+    time.sleep(0.8)
+
+    def kept():
+        with open(os.path.join(folder, "bv-settings.xml.unreadable"), "rb") as file:
+            return file.read()
+
+    first.key("m")
+    first.key("ctrl+q")
+    if first.wait_exit() != 0 or kept() != damaged:
+        raise AssertionError(f"first run: status {first.process.returncode}, kept {kept()!r}")
+    second.key("g")
+    second.key("ctrl+q")
+    if second.wait_exit() != 0:
+        raise AssertionError(f"second run: status {second.process.returncode}")
+    stored = read_settings(session.config)
+    leftovers = sorted(set(os.listdir(folder)) - {"bv-settings.xml", "bv-settings.xml.unreadable"})
+    print(f"kept copy after both runs: {kept()!r}; stored bpm_setting {stored.get('bpm_setting')}, "
+          f"cycle_length {stored.get('cycle_length')}; other files {leftovers}")
+    if kept() != damaged or stored.get("cycle_length") != "3" or leftovers:
+        raise AssertionError("the second run wrote over the kept copy, or its save was lost")
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "settings/xmlpreferences.h"
@@ -135,17 +136,56 @@ const FileState kStates[] = {
      },
      "no message, volume 100 | message 3",
      [](const Paths& p) { EXPECT_TRUE(fs::is_symlink(p.dotfiles / "a")); }},
-    // Rewritten in place: both names still share one file, with the new text.
+    // Written beside and renamed over, as any file: a save killed half way cannot leave both
+    // names unreadable. The other name keeps the old text.
     {"second hard link", User::Any,
      [](const Paths& p) {
-         Plant(p.file, kOld, fs::perms(0644));
+         Plant(p.file, kOld, fs::perms(0640));
          fs::create_hard_link(p.file, p.dotfiles / "twin.xml");
      },
      "no message, volume 40 | saved",
      [](const Paths& p) {
-         EXPECT_TRUE(fs::equivalent(p.file, p.dotfiles / "twin.xml"));
-         EXPECT_EQ(fs::hard_link_count(p.file), 2u);
-         EXPECT_EQ(ReadFile(p.dotfiles / "twin.xml"), kSaved);
+         EXPECT_EQ(ReadFile(p.file), kSaved);
+         EXPECT_EQ(Mode(p.file), fs::perms(0640));
+         EXPECT_EQ(ReadFile(p.dotfiles / "twin.xml"), kOld);
+         EXPECT_EQ(fs::hard_link_count(p.dotfiles / "twin.xml"), 1u);
+     }},
+    // The temporary name would pass the file system's limit of 255 bytes on a name.
+    {"link to a file of a 250-byte name", User::Any,
+     [](const Paths& p) {
+         Plant(p.dotfiles / (std::string(246, 'n') + ".xml"), kOld, fs::perms(0644));
+         fs::create_symlink(p.dotfiles / (std::string(246, 'n') + ".xml"), p.file);
+     },
+     "no message, volume 40 | saved",
+     [](const Paths& p) {
+         EXPECT_TRUE(fs::is_symlink(p.file));
+         EXPECT_EQ(ReadFile(p.dotfiles / (std::string(246, 'n') + ".xml")), kSaved);
+     }},
+    // Saves killed before their rename left their temporary files; the next save clears
+    // those, and nothing else.
+    {"temporary files of killed saves", User::Any,
+     [](const Paths& p) {
+         Plant(p.file, kOld, fs::perms(0644));
+         for (const char* name : {"bv-settings.xml.tmp-Ab3dEf7h", "bv-settings.xml.tmp-00000000"})
+             WriteFile(p.folder / name, kSaved.substr(0, 40));
+         for (const char* name : {"bv-settings.xml.tmp-1234567", "bv-settings.xml.tmp-123456789",
+                                  "bv-settings.xml.tmp-abc.defg", "notes.xml.tmp-Ab3dEf7h"})
+             WriteFile(p.folder / name, "not a save's");
+         fs::create_directory(p.folder / "bv-settings.xml.tmp-Folder12");
+         WriteFile(p.dotfiles / "victim", "victim");
+         fs::create_symlink(p.dotfiles / "victim", p.folder / "bv-settings.xml.tmp-Link1234");
+     },
+     "no message, volume 40 | saved",
+     [](const Paths& p) {
+         EXPECT_EQ(ReadFile(p.file), kSaved);
+         EXPECT_FALSE(fs::exists(p.folder / "bv-settings.xml.tmp-Ab3dEf7h"));
+         EXPECT_FALSE(fs::exists(p.folder / "bv-settings.xml.tmp-00000000"));
+         for (const char* name : {"bv-settings.xml.tmp-1234567", "bv-settings.xml.tmp-123456789",
+                                  "bv-settings.xml.tmp-abc.defg", "notes.xml.tmp-Ab3dEf7h"})
+             EXPECT_EQ(ReadFile(p.folder / name), "not a save's") << name;
+         EXPECT_TRUE(fs::is_directory(p.folder / "bv-settings.xml.tmp-Folder12"));
+         EXPECT_TRUE(fs::is_symlink(p.folder / "bv-settings.xml.tmp-Link1234"));
+         EXPECT_EQ(ReadFile(p.dotfiles / "victim"), "victim");
      }},
     {"FIFO", User::Any, [](const Paths& p) { ASSERT_EQ(::mkfifo(p.file.c_str(), 0644), 0); },
      "message 2, volume 100 | message 3", [](const Paths& p) { EXPECT_TRUE(fs::is_fifo(p.file)); }},
@@ -278,6 +318,15 @@ protected:
         return outcome;
     }
 
+    // What the two folders hold.
+    std::set<fs::path> Entries() const
+    {
+        std::set<fs::path> entries;
+        for (const fs::path& folder : {m_paths.folder, m_paths.dotfiles})
+            for (const auto& entry : fs::directory_iterator(folder)) entries.insert(entry.path());
+        return entries;
+    }
+
     Paths m_paths;
 };
 
@@ -288,6 +337,7 @@ TEST_P(FileStates, LoadAndSave)
     if (state.user == User::Root && !root)
         GTEST_SKIP() << "only root may write a file whatever its mode; this run is not root";
     state.plant(m_paths);
+    const auto before = Entries();
 
     std::string outcome;
     const char* as = "this user";
@@ -305,10 +355,11 @@ TEST_P(FileStates, LoadAndSave)
 
     EXPECT_EQ(outcome, state.outcome);
     state.check(m_paths);
-    for (const fs::path& folder : {m_paths.folder, m_paths.dotfiles})
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
-                << "left behind: " << entry.path();
+    for (const fs::path& entry : Entries()) {
+        if (before.count(entry)) continue;
+        EXPECT_EQ(entry.filename().string().find(".tmp-"), std::string::npos)
+            << "left behind: " << entry;
+    }
     if (std::string_view(state.name) != "unreadable content") {
         EXPECT_FALSE(fs::exists(m_paths.copy));
     }

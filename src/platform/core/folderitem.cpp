@@ -47,20 +47,51 @@ std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) c
     return std::make_shared<BinaryStream>(fd);
 }
 
-std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const
+namespace {
+
+// A descriptor for reading the regular file at the path (through links), with what fstat says
+// of the file it opened; -1 for anything else. Opening a FIFO blocks until a writer comes, and
+// a device reads without end: only a regular file is opened. O_NONBLOCK keeps a FIFO that takes
+// the file's place between the two looks from blocking the open.
+int OpenRegularFile(const std::filesystem::path& path, struct stat& info)
 {
-    // Opening a FIFO blocks until a writer comes, and a device reads without
-    // end: only a regular file is opened. O_NONBLOCK keeps a FIFO that takes
-    // the file's place between the two looks from blocking the open.
-    struct stat info {};
-    if (::stat(m_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() const
+{
+    struct stat info {};
+    const int fd = OpenRegularFile(m_path, info);
+    if (fd < 0) return nullptr;
     return std::make_shared<TextInputStream>(fd);
+}
+
+FileSnapshot FolderItem::Snapshot() const
+{
+    FileSnapshot snapshot;
+    struct stat info {};
+    const int fd = OpenRegularFile(m_path, info);
+    // What is not a regular file, or cannot be opened, is told by its identity alone.
+    if (fd < 0 && ::stat(m_path.c_str(), &info) != 0) return snapshot;
+    snapshot.exists = true;
+    snapshot.device = info.st_dev;
+    snapshot.inode = info.st_ino;
+    snapshot.mode = info.st_mode & 07777;
+    if (fd < 0) return snapshot;
+    TextInputStream in(fd);
+    snapshot.bytes = in.ReadAll();
+    snapshot.read = !in.ReadError();
+    if (!snapshot.read) snapshot.bytes.clear();
+    return snapshot;
 }
 
 bool FolderItem::MoveFileTo(const FolderItem& destination) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,23 @@
 #include "platform/core/textinputstream.h"
 
 namespace platform {
+
+// What stood at a path when it was looked at: which file (through links) and,
+// for a regular file that could be read whole, its bytes.
+struct FileSnapshot {
+    bool exists = false;
+    bool read = false;
+    std::string bytes;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    unsigned mode = 0;  // permission bits
+    // The same file on the disk, read both times with the same bytes or unread both times.
+    bool SameAs(const FileSnapshot& other) const
+    {
+        return exists && other.exists && device == other.device && inode == other.inode &&
+               read == other.read && bytes == other.bytes;
+    }
+};
 
 // A reference to a file or folder by path; the item need not exist.
 class FolderItem : public Object {
@@ -34,13 +53,16 @@ public:
     std::shared_ptr<TextInputStream> OpenAsTextFile() const;
     // Gives the file these bytes as a whole, or leaves it untouched and gives
     // false. A symbolic link is written through: the file it leads to is
-    // replaced (made when only it is missing) and the link stays. An existing
-    // file must be a regular one that the user may write; the new one keeps its
-    // permission bits, and one with a second hard link is rewritten in place so
-    // that every name keeps seeing it. Otherwise the text goes to a new file of
-    // a unique name beside it, which is renamed over it and then synced with
-    // its folder, so a crash leaves the old file or the new one.
-    bool Replace(std::string_view bytes) const;
+    // replaced (made when only it is missing, with newFileMode when given) and
+    // the link stays. An existing file must be a regular one that the user may
+    // write; the new one keeps its permission bits. The text goes to a new file
+    // of a unique name beside it, which is renamed over it and then synced with
+    // its folder, so a crash leaves the old file or the new one; a file with
+    // other hard links thus leaves them the old text. Temporary files that
+    // killed saves of this file left beside it are removed.
+    bool Replace(std::string_view bytes, std::optional<unsigned> newFileMode = std::nullopt) const;
+    // The file's bytes, read whole, and which file they came from.
+    FileSnapshot Snapshot() const;
     // Replaces the destination (as Replace does) with this file's bytes; false,
     // with the destination untouched, when this file cannot be read whole.
     bool CopyFileTo(const FolderItem& destination) const;

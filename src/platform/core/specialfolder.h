@@ -8,8 +8,9 @@ namespace platform {
 
 namespace SpecialFolder {
 // The per-user application-data folder: $XDG_CONFIG_HOME when it is an
-// absolute path, else $HOME/.config, created when missing; nullptr when
-// neither variable gives one.
+// absolute path, else .config in the home folder ($HOME when it is an absolute
+// path, else the password database's), created when missing; nullptr when no
+// home folder is known.
 std::shared_ptr<FolderItem> ApplicationData();
 }  // namespace SpecialFolder
 

@@ -19,6 +19,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Not std::tolower: under a Turkish locale "I" does not lower to "i".
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // strtod follows LC_NUMERIC, which a GUI toolkit may set from the user's
 // locale; numbers in files always use the point.
 locale_t CLocale()
@@ -40,7 +43,7 @@ double Val(std::string_view text)
     auto startsWith = [&](std::string_view word) {
         if (text.size() - i < word.size()) return false;
         for (std::size_t k = 0; k < word.size(); ++k)
-            if (std::tolower(static_cast<unsigned char>(text[i + k])) != word[k]) return false;
+            if (AsciiLower(text[i + k]) != word[k]) return false;
         return true;
     };
     if (startsWith("inf")) return negative ? -HUGE_VAL : HUGE_VAL;
@@ -184,8 +187,7 @@ std::string DecodeBase64(std::string_view text)
 
 std::string Lowercase(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : text) c = AsciiLower(c);
     return text;
 }
 

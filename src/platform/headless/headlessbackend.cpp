@@ -12,6 +12,7 @@
 #include "platform/ui/bevelbutton.h"
 #include "platform/ui/checkbox.h"
 #include "platform/ui/pushbutton.h"
+#include "platform/ui/quitsignals.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/statictext.h"
 #include "platform/ui/timer.h"
@@ -77,6 +78,8 @@ void HeadlessBackend::RenderAudio()
 
 void HeadlessBackend::Advance(double ms)
 {
+    // A signal that asks the program to end reaches it before what falls due later.
+    QuitSignals::Dispatch();
     const double target = m_now + ms * 1000.0;
     RunTimersUntil(target);
     m_now = std::max(m_now, target);

@@ -45,7 +45,7 @@ public:
 
     // Moves virtual time forward by ms, firing every timer that falls due on the way, in
     // time order (ties in the order the timers were created). After Quit, time moves but
-    // nothing fires.
+    // nothing fires. A quit signal that came (QuitSignals) is handled first.
     void Advance(double ms);
     double Now() const { return m_now; }
 

@@ -32,10 +32,20 @@ bool Application::Invoke(const std::string& itemName, const MenuItem* item)
     if (auto it = m_handlers.find(itemName); it != m_handlers.end() && it->second)
         return it->second();
     if (dynamic_cast<const QuitMenuItem*>(item) == nullptr) return false;
+    CloseAllAndQuit();
+    return true;
+}
+
+void Application::CloseAllAndQuit()
+{
     // Oldest first, so the main window's Close handler runs before the tool windows go.
     for (const auto& window : WindowRegistry::Windows()) window->Close();
     Quit(0);
-    return true;
+}
+
+bool Application::UserQuit()
+{
+    return detail::Deliver([] { CloseAllAndQuit(); });
 }
 
 bool Application::UserChooseMenuItem(const std::string& itemName)

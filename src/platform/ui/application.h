@@ -41,6 +41,9 @@ public:
     // Ctrl+key in the window in front: the first item of its menu bar with "Cmd+key"; a
     // window without a menu bar answers no shortcut.
     bool UserShortcut(Window& front, const std::string& key);
+    // The quit command from outside the windows (a signal that asks the program to end): what
+    // the quit item does. False while a modal box is open.
+    bool UserQuit();
 
     static void Register(std::shared_ptr<Application> app);
     static std::shared_ptr<Application> Current();
@@ -58,6 +61,8 @@ public:
 
 private:
     bool Invoke(const std::string& itemName, const MenuItem* item);
+    // Closes the open windows, oldest first (each runs its Event_Close), then quits.
+    static void CloseAllAndQuit();
 
     std::shared_ptr<platform::MenuBar> m_menuBar;
     std::map<std::string, std::function<bool()>> m_handlers;

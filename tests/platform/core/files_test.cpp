@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/core/folderitem.h"
 #include "platform/core/msgbox.h"
 #include "platform/core/specialfolder.h"
+#include "support/unknownuser.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -186,11 +188,37 @@ TEST_F(Files, ApplicationDataFollowsTheBaseDirectoryRules)
         ScopedEnv user("HOME", home.c_str());
         EXPECT_EQ(SpecialFolder::ApplicationData()->Path(), m_root / "home" / ".config");
     }
-    {
+}
+
+// A session without HOME (a service, a broken login script) or with a relative one still finds
+// the user's own folder, not one beside wherever the program was started.
+TEST_F(Files, ApplicationDataWithoutAUsableHomeIsThePasswordDatabasesHome)
+{
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user && user->pw_dir && user->pw_dir[0] == '/') << "this user has no home folder";
+    const fs::path expected = fs::path(user->pw_dir) / ".config";
+    const fs::path started = fs::current_path();
+    fs::current_path(m_root);
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home", "."}) {
         ScopedEnv xdg("XDG_CONFIG_HOME", "");
-        ScopedEnv user("HOME", nullptr);
-        EXPECT_FALSE(SpecialFolder::ApplicationData());
+        ScopedEnv user("HOME", home);
+        const auto folder = SpecialFolder::ApplicationData();
+        EXPECT_TRUE(folder && folder->Path() == expected)
+            << "HOME " << (home ? home : "unset") << ": "
+            << (folder ? folder->Path().string() : "no folder");
     }
+    fs::current_path(started);
+    EXPECT_FALSE(fs::exists(m_root / "relative"));
+    EXPECT_FALSE(fs::exists(m_root / ".config"));
+
+    // No home at all: no folder, rather than one in the current folder.
+    const auto none = brevola::test::AsUnknownUser([] {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("HOME");
+        return !SpecialFolder::ApplicationData();
+    });
+    if (!none) GTEST_SKIP() << "only root can run as a user that the password database lacks";
+    EXPECT_TRUE(*none);
 }
 
 TEST(ResourceFolder, IsShareBrevolaBesideTheExecutablesFolder)

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cctype>
+#include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 #include "platform/core/text.h"
 
@@ -25,6 +31,38 @@ TEST(Text, ValReadsTheLeadingNumber)
     EXPECT_TRUE(std::isnan(Val("nan")));
     EXPECT_EQ(Val("in"), 0.0);
     EXPECT_EQ(Val("1e-999"), 0.0);
+}
+
+// Under a Turkish locale "I" is not the upper case of "i", so a reader that lowers letters by
+// the C locale misses "INF" and "NaN". The locale is made from the system's sources, as a user
+// who chose it has it.
+TEST(Text, ValReadsInfinityAndNanWhateverTheLocale)
+{
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "brevola-locale-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string made =
+        "localedef -i tr_TR -f UTF-8 " + folder + "/tr_TR.UTF-8 >/dev/null 2>&1";
+    const bool haveLocale = std::system(made.c_str()) == 0 &&
+                            ::setenv("LOCPATH", folder.c_str(), 1) == 0 &&
+                            std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+    const bool turkish = haveLocale && std::tolower('I') != 'i';
+    double values[4] = {};
+    if (turkish) {
+        values[0] = Val("INF");
+        values[1] = Val("-Inf");
+        values[2] = Val("NaN");
+        values[3] = Val("1.5");
+    }
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+    if (!turkish) GTEST_SKIP() << "no tr_TR.UTF-8 locale could be made (localedef, locales)";
+
+    EXPECT_EQ(values[0], std::numeric_limits<double>::infinity());
+    EXPECT_EQ(values[1], -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(values[2]));
+    EXPECT_EQ(values[3], 1.5);
 }
 
 TEST(Text, ToInt32CutsTowardZeroAndSaturates)

@@ -501,9 +501,11 @@ class ContentWatch:
         return self.shots
 
 
-def late_contents(shots, sizes, allowance=0.05):
+def late_contents(shots, sizes, allowance=0.2):
     """The shots whose contents were wrong although the window had had that size for longer
-    than `allowance` seconds, as (age in ms, size); `sizes` are the window's ConfigureNotify."""
+    than `allowance` seconds, as (age in ms, size); `sizes` are the window's ConfigureNotify.
+    The view follows within a few ms on an idle machine; the allowance is for a loaded one (a
+    shot of a busy X server lags too): contents that wait for the drag to end are later still."""
     late = []
     for taken, size, right in shots:
         if right:

@@ -59,6 +59,24 @@ void Timeline::Retire(std::int64_t frame)
         if (voice.clip && voice.end <= frame) End(voice);
 }
 
+Timeline::Passed Timeline::TakePassed(std::int64_t lateFrom, std::int64_t frame, Span& changed)
+{
+    Passed passed;
+    for (Voice& voice : m_voices) {
+        if (!voice.clip || voice.start >= frame) continue;
+        if (voice.start < lateFrom) {
+            End(voice);
+            ++passed.dropped;
+            continue;
+        }
+        voice.end += frame - voice.start;
+        voice.start = frame;
+        changed.Add(voice.start, voice.end);
+        ++passed.late;
+    }
+    return passed;
+}
+
 void Timeline::End(Voice& voice)
 {
     // Release: the GUI thread may free the clip once it reads the count as 0.

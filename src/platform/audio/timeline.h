@@ -45,6 +45,13 @@ public:
 
     // Ends the voices that are over before `frame`: nothing written from there on can hold them.
     void Retire(std::int64_t frame);
+    // Voices that start before `frame`, whose time passed with no stream to take them: those
+    // that start before `lateFrom` end; the others start at `frame`, late.
+    struct Passed {
+        int dropped = 0;
+        int late = 0;
+    };
+    Passed TakePassed(std::int64_t lateFrom, std::int64_t frame, Span& changed);
     // Adds the voices' samples to `frames` stereo interleaved frames starting at `from`.
     void Mix(float* out, std::int64_t from, int frames) const;
     bool Empty() const { return m_count == 0; }

@@ -295,7 +295,6 @@ double Engine::Service(const StreamPosition* position) noexcept
 
 double Engine::ServeWithoutStream()
 {
-    m_live = false;
     const double nowUs = m_steadyUs();
     const bool counting = m_clock.Settled();
     const std::int64_t now = counting ? m_clock.FrameAt(nowUs) : m_heard.load();
@@ -303,11 +302,14 @@ double Engine::ServeWithoutStream()
     Command command;
     while (m_commands.Pop(command)) Apply(command, now, false, unused);
     if (counting) {
-        // What was placed for a frame long passed goes unheard.
-        TakePassed(now - Frames(kLatestPlayUs), unused);
+        // A stream just lost was heard up to now; what was placed for a frame that has passed
+        // since goes unheard.
+        if (m_live) m_lastHeard = std::max(m_lastHeard, now);
+        DropPassed(now);
         m_heard.store(now, std::memory_order_release);
         m_committed.store(now, std::memory_order_release);
     }
+    m_live = false;
     bool starting = m_device->StreamOpen();
     if (!starting && WantsStream()) starting = m_device->OpenStream();
     if (!starting) {
@@ -331,21 +333,30 @@ void Engine::Place(const StreamPosition& position, Span& changed)
     const std::int64_t committed = std::max(position.committed, position.heard) + m_offset;
     // What the server still holds was written for other frames: all of it is written again.
     m_written = std::max(committed, position.written + m_offset);
-    TakePassed(committed, changed);
+    DropPassed(committed);
     m_idleSince = heard;
     m_synthPos = std::max(m_synthPos, committed);
-    for (std::size_t i = 0; i < m_waitingCount; ++i)
-        m_timeline.Add(m_waiting[i].clip, m_waiting[i].gain, committed, m_waiting[i].tag, changed);
+    for (std::size_t i = 0; i < m_waitingCount; ++i) {
+        const Waiting& play = m_waiting[i];
+        std::int64_t start = play.frame == kNow ? committed : play.frame;
+        if (start < committed) {
+            if (Micros(committed - start) > kLatestPlayUs) {
+                play.clip->voices.fetch_sub(1, std::memory_order_release);
+                m_droppedPlays.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            start = committed;
+            m_late.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_timeline.Add(play.clip, play.gain, start, play.tag, changed);
+    }
     m_waitingCount = 0;
     changed.Add(committed, committed + 1);
 }
 
-void Engine::TakePassed(std::int64_t frame, Span& changed)
+void Engine::DropPassed(std::int64_t frame)
 {
-    const std::int64_t lateFrom = m_live ? frame - Frames(kLatestPlayUs) : frame;
-    const Timeline::Passed passed = m_timeline.TakePassed(lateFrom, frame, changed);
-    m_droppedPlays.fetch_add(passed.dropped, std::memory_order_relaxed);
-    m_late.fetch_add(passed.late, std::memory_order_relaxed);
+    m_droppedPlays.fetch_add(m_timeline.DropBefore(m_lastHeard, frame), std::memory_order_relaxed);
 }
 
 void Engine::DropWaiting()
@@ -381,6 +392,7 @@ double Engine::ServeStream(const StreamPosition& position)
     }
     m_heard.store(heard, std::memory_order_release);
     m_committed.store(committed, std::memory_order_release);
+    m_lastHeard = heard;
 
     Command command;
     while (m_commands.Pop(command)) Apply(command, committed, true, changed);
@@ -427,24 +439,19 @@ void Engine::Apply(const Command& command, std::int64_t committed, bool live, Sp
             command.clip->voices.fetch_sub(1, std::memory_order_release);
             m_droppedPlays.fetch_add(1, std::memory_order_relaxed);
         };
-        if (start == kNow && !live) {
-            // It waits for the stream that is asked for; the stream's first frame is its own.
-            if (m_waitingCount < m_waiting.size())
-                m_waiting[m_waitingCount++] = {command.clip, command.gain, command.tag};
-            else
+        const bool late = start != kNow && start < committed;
+        if (!live && (start == kNow || late || !m_clock.Settled())) {
+            // It waits for the stream that is asked for, which places it; one that came that
+            // late is no beat any more.
+            if ((late && m_clock.Settled() && Micros(committed - start) > kLatestPlayUs) ||
+                m_waitingCount == m_waiting.size())
                 drop();
+            else
+                m_waiting[m_waitingCount++] = {command.clip, command.gain, command.tag, start};
             break;
         }
         if (start == kNow) {
             start = committed;
-        } else if (start < committed && !live) {
-            // Placed for a frame that passed while no stream ran: a click that late is no beat
-            // any more, and plays that waited must not pile up on one frame.
-            if (Micros(committed - start) > kLatestPlayUs)
-                drop();
-            else
-                m_timeline.Add(command.clip, command.gain, start, command.tag, changed);
-            break;
         } else if (start < committed) {
             start = committed;
             m_late.fetch_add(1, std::memory_order_relaxed);

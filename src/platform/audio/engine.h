@@ -158,8 +158,10 @@ public:
     // Starts loading the SoundFont in the background, so the first note need not wait for it.
     void PreloadFont(const std::filesystem::path& soundFont);
 
-    // How late a play placed while no stream ran may start at a new stream's first free frame;
-    // one later is dropped. (While a stream runs, a late play starts at the first free frame.)
+    // How late a play that comes while no stream runs may be and still start at the first frame
+    // of the stream it asks for; one later is dropped. (While a stream runs, a late play starts
+    // at the first free frame; a play placed in time whose frame passes before a stream takes it
+    // is dropped.)
     static constexpr double kLatestPlayUs = 50'000;
     // A stream this far out of step with the count is placed on it again.
     static constexpr double kOutOfStepUs = 20'000;
@@ -225,6 +227,7 @@ private:
     bool m_live = false;           // a stream runs and has been placed on the count
     std::int64_t m_offset = 0;     // engine frame = stream frame + m_offset
     std::uint64_t m_stream = 0;    // the stream last served
+    std::int64_t m_lastHeard = 0;  // heard at its last service: what begins before was heard
     std::int64_t m_written = 0;    // end of what has been written
     std::int64_t m_idleSince = 0;  // heard frame when the last sound or hold ended
     bool m_synthActive = false;
@@ -237,17 +240,19 @@ private:
         double askedUs;
     };
     std::array<NoteStart, 8> m_unmeasuredNotes{};
-    // Plays for the first free frame that wait for a stream that is starting.
+    // Plays that came while no stream ran, waiting for the one they ask for to place them:
+    // those for the first free frame, late ones, and any before the frames have a count.
     struct Waiting {
         const Clip* clip;
         float gain;
         std::uintptr_t tag;
+        std::int64_t frame;
     };
     std::array<Waiting, 8> m_waiting{};
     std::size_t m_waitingCount = 0;
     void DropWaiting();
-    // Voices placed for frames before `frame`: late ones start there, older ones are dropped.
-    void TakePassed(std::int64_t frame, Span& changed);
+    // Ends the voices placed for frames before `frame`, counting those that went unheard.
+    void DropPassed(std::int64_t frame);
     std::size_t m_unmeasured = 0;
     void MeasureNote(std::int64_t frame, double askedUs);
     std::vector<float> m_scratch;

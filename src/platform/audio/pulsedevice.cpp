@@ -333,8 +333,12 @@ void PulseDevice::OnTiming(pa_stream*, int, void* self)
     auto* device = static_cast<PulseDevice*>(self);
     const bool stalled = device->Now() - device->m_timingAskedUs > kStalledUs;
     device->m_timingPending = false;
-    // The server answers again after standing still: the engine places the stream anew.
-    if (stalled) device->Serve();
+    if (!stalled) return;
+    // The server answers again after standing still. What it holds of the stream was written
+    // for a time that has passed, and where it says it plays is unsettled for a while: a new
+    // stream takes over, placed on the frame count as it starts.
+    device->CloseStream();
+    device->Serve();
 }
 
 void PulseDevice::OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)

@@ -59,22 +59,15 @@ void Timeline::Retire(std::int64_t frame)
         if (voice.clip && voice.end <= frame) End(voice);
 }
 
-Timeline::Passed Timeline::TakePassed(std::int64_t lateFrom, std::int64_t frame, Span& changed)
+int Timeline::DropBefore(std::int64_t heard, std::int64_t frame)
 {
-    Passed passed;
+    int unheard = 0;
     for (Voice& voice : m_voices) {
         if (!voice.clip || voice.start >= frame) continue;
-        if (voice.start < lateFrom) {
-            End(voice);
-            ++passed.dropped;
-            continue;
-        }
-        voice.end += frame - voice.start;
-        voice.start = frame;
-        changed.Add(voice.start, voice.end);
-        ++passed.late;
+        if (voice.start >= heard) ++unheard;
+        End(voice);
     }
-    return passed;
+    return unheard;
 }
 
 void Timeline::End(Voice& voice)

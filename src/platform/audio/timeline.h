@@ -45,13 +45,9 @@ public:
 
     // Ends the voices that are over before `frame`: nothing written from there on can hold them.
     void Retire(std::int64_t frame);
-    // Voices that start before `frame`, whose time passed with no stream to take them: those
-    // that start before `lateFrom` end; the others start at `frame`, late.
-    struct Passed {
-        int dropped = 0;
-        int late = 0;
-    };
-    Passed TakePassed(std::int64_t lateFrom, std::int64_t frame, Span& changed);
+    // Ends the voices that start before `frame`: their time has passed. Returns how many of
+    // them start at or after `heard`, unheard.
+    int DropBefore(std::int64_t heard, std::int64_t frame);
     // Adds the voices' samples to `frames` stereo interleaved frames starting at `from`.
     void Mix(float* out, std::int64_t from, int frames) const;
     bool Empty() const { return m_count == 0; }

@@ -326,7 +326,7 @@ void Engine::Place(const StreamPosition& position, Span& changed)
 {
     // On the count where it runs; before there is one, after every frame used so far.
     m_offset = m_clock.Settled()
-                   ? m_clock.FrameAt(position.steadyUs) - position.heard
+                   ? Frames(position.steadyUs - m_clock.TimeOfFrame(0)) - position.heard
                    : std::max(m_offset, m_heard.load(std::memory_order_relaxed) - position.heard);
     m_live = true;
     const std::int64_t heard = position.heard + m_offset;

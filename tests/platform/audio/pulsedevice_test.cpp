@@ -286,37 +286,40 @@ void ExpectOnTheGrid(const Heard& heard, int gapsAllowed, const char* what)
     EXPECT_LE(gaps, gapsAllowed);
 }
 
-TEST_F(PulseDeviceTest, ABeatComesBackOnItsOwnAfterTheServerRestarts)
+// The server, or its sink, goes away while the beat runs, and comes back: the beat is found
+// again within 2 s, on a grid, every click once.
+TEST_F(PulseDeviceTest, ABeatComesBackOnItsOwnWhenTheServerOrItsSinkDoes)
 {
+    struct Case {
+        const char* name;
+        std::function<bool()> away;
+        std::function<bool()> back;
+    };
+    const Case cases[] = {
+        {"server restarted", [&] { return server->Stop(), true; }, [&] { return server->Start(); }},
+        {"sink unloaded", [&] { return server->UnloadSink(); }, [&] { return server->LoadSink(); }},
+    };
     engine->HoldStream();
-    Beat(1.5);
-    server->Stop();
-    Beat(1.5);
-    ASSERT_TRUE(server->Start());
-    const Child recording = server->Record(Path("after.raw"));
-    Beat(4.0);
-    const Heard heard = Listen(Path("after.raw"));
-    ExpectOnTheGrid(heard, 0, "after the restart");
-    // Found again within 2 s of the server (the recording starts with it, a little later).
-    ASSERT_FALSE(heard.clicks.empty());
-    EXPECT_LT(heard.clicks.front(), 2 * kRate);
-    EXPECT_GE(engine->StreamsOpened(), 2);
-    EXPECT_GT(engine->DroppedPlays(), 0);
-}
-
-TEST_F(PulseDeviceTest, ABeatComesBackWhenItsSinkDoes)
-{
-    engine->HoldStream();
-    Beat(1.5);
-    ASSERT_TRUE(server->UnloadSink());
-    Beat(3.0);
-    ASSERT_TRUE(server->LoadSink());
-    const Child recording = server->Record(Path("after.raw"));
-    Beat(4.0);
-    const Heard heard = Listen(Path("after.raw"));
-    ExpectOnTheGrid(heard, 0, "after the sink came back");
-    ASSERT_FALSE(heard.clicks.empty());
-    EXPECT_LT(heard.clicks.front(), 2 * kRate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t opened = engine->StreamsOpened();
+        const std::int64_t dropped = engine->DroppedPlays();
+        Beat(1.5);
+        ASSERT_TRUE(c.away());
+        Beat(2.0);
+        ASSERT_TRUE(c.back());
+        {
+            const Child recording = server->Record(Path("after.raw"));
+            Beat(4.0);
+        }
+        const Heard heard = Listen(Path("after.raw"));
+        ExpectOnTheGrid(heard, 0, "after it came back");
+        // Within 2 s of it (the recording starts with it, a little later).
+        ASSERT_FALSE(heard.clicks.empty());
+        EXPECT_LT(heard.clicks.front(), 2 * kRate);
+        EXPECT_GT(engine->StreamsOpened(), opened);
+        EXPECT_GT(engine->DroppedPlays(), dropped);
+    }
 }
 
 TEST_F(PulseDeviceTest, AKilledStreamIsReplacedOnTheSameGrid)

@@ -404,7 +404,8 @@ double Engine::ServeStream(const StreamPosition& position)
     // holds is ever split with a tail of it left to play.
     m_written = std::max(m_written, committed);
     const std::int64_t from = std::max(changed.from, committed);
-    const std::int64_t depthEnd = heard + Frames(kDepthUs);
+    const std::int64_t depth = Frames(m_synthActive ? kSynthDepthUs : kDepthUs);
+    const std::int64_t depthEnd = heard + depth;
     const std::int64_t topUp = Frames(kTopUpUs);
     if (from < m_written || depthEnd - m_written >= topUp / 4) {
         const std::int64_t end = std::max(m_written, depthEnd);
@@ -424,7 +425,7 @@ double Engine::ServeStream(const StreamPosition& position)
         return -1;
     }
     // Next top-up when the buffer has run down by a piece.
-    double waitUs = Micros(m_written - heard - (Frames(kDepthUs) - topUp));
+    double waitUs = Micros(m_written - heard - (depth - topUp));
     if (m_synthActive) waitUs = std::min(waitUs, kSynthServiceUs);
     if (!busy) waitUs = std::min(waitUs, Micros(m_idleSince + restAfter - heard));
     return std::max(waitUs, kShortestWaitUs);

@@ -69,6 +69,10 @@ public:
     static constexpr double kSynthLeadUs = 50'000;
     static constexpr double kSynthServiceUs = 20'000;
     static constexpr double kSynthTailUs = 500'000;  // a quiet synth's reverb still rings
+    // While a note sounds, each of its services writes from the synth's new frames to the end,
+    // so no more than this is kept written ahead: a tenth of the data, and still more than a
+    // loaded machine holds the service up.
+    static constexpr double kSynthDepthUs = 250'000;
     // Nothing sounding and no stream held for this long: the stream closes.
     static constexpr double kRestAfterUs = 1'000'000;
 

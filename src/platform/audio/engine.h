@@ -111,7 +111,8 @@ public:
     std::int64_t StreamsOpened() const { return m_streams.load(std::memory_order_relaxed); }
     std::int64_t Writes() const { return m_writes.load(std::memory_order_relaxed); }
 
-    // The heard frames against the steady clock; settled while a stream runs.
+    // The frames against the steady clock: settled once a stream has run, or once none can start
+    // while one is wanted; unsettled again at rest.
     const FrameClock& Clock() const { return m_clock; }
     double SteadyMicroseconds() const { return m_steadyUs(); }
     // Figures printed at exit when BREVOLA_TIMING_REPORT is set: the GUI's, and the engine's own.

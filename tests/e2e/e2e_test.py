@@ -303,6 +303,36 @@ def case_sink_away(session, args):
         raise AssertionError(f"more than a line for the sound lost and one for it back: {said}")
 
 
+def case_stream_killed(session, args):
+    """The server ends the program's stream while the beat plays: a new one takes over on the
+    grid, at most the beat in the gap lost."""
+    program = Program(session, args, "stream-killed")
+    time.sleep(0.8)
+    recording = session.record(os.path.join(session.root, "stream-killed.raw"))
+    time.sleep(0.3)
+    program.key("space")
+    time.sleep(2.0)
+    streams = session.sink_inputs()
+    for stream in streams:
+        session.kill_stream(stream)
+    time.sleep(3.0)
+    recording.stop()
+    program.key("space")
+    if not streams or set(session.sink_inputs()) & set(streams):
+        raise AssertionError(f"the streams {streams} were not killed")
+    found = Listener(args).clicks(recording)
+    intervals = [b.ms - a.ms for a, b in zip(found, found[1:])]
+    # One interval may hold the new stream's start: a lost beat, or a few ms off the old grid.
+    odd = [i for i in intervals if abs(i - 500) > PERIOD_TOLERANCE_MS]
+    wrong = [i for i in odd if not (500 - 15 < i < 1000 + 15)] + odd[1:]
+    loud = [o.gain for o in found if o.gain > 1.05]
+    if len(found) < 8 or wrong or loud:
+        raise AssertionError("across the killed stream: intervals "
+                             + ", ".join(f"{i:.1f}" for i in intervals)
+                             + (f"; clicks louder than one: {loud}" if loud else ""))
+    print(f"across the killed stream: {len(found)} clicks, the odd interval {odd or 'none'}")
+
+
 # ---- under the window manager ----
 
 FULL_SCREEN_VIEW = "^Brevola \\(resizeable\\)$"

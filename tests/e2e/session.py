@@ -186,9 +186,16 @@ class Session:
     def kill_stream(self, index):
         """Ends a stream from the server's side, as `pactl kill-sink-input` did."""
         if self.server == "pipewire":
-            # A stream's sink-input index is its node's id.
-            self.run("pw-cli", "destroy", str(index))
-            return
+            # A stream's sink-input index is its node's serial number; pw-cli wants its id.
+            node = None
+            for line in self.run("pw-cli", "ls", "Node").stdout.splitlines():
+                fields = line.split()
+                if line.lstrip().startswith("id "):
+                    node = fields[1].rstrip(",")
+                elif fields[:3] == ["object.serial", "=", f'"{index}"']:
+                    self.run("pw-cli", "destroy", node)
+                    return
+            raise AssertionError(f"no node has the serial number {index}")
         cli = os.path.join(self.runtime, "cli")
         if not os.path.exists(cli):
             self.run("pactl", "load-module", "module-cli-protocol-unix", f"socket={cli}")

@@ -267,6 +267,7 @@ bool PulseDevice::OpenStream()
         pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
+        StreamRefused();
         return false;
     }
     ++m_serial;
@@ -307,18 +308,21 @@ void PulseDevice::OnStreamState(pa_stream* stream, void* self)
         // started waits a while before the next try.
         const bool ran = device->m_streamReady;
         device->CloseStream();
-        if (!ran && device->m_ready) {
-            device->m_streamBlockedUntilUs = device->Now() + device->m_streamRetryUs;
-            device->RetryIn(device->m_streamRetryUs);
-            device->m_streamRetryUs = std::min(2 * device->m_streamRetryUs, kRetryMostUs);
-            device->Say(Silence::NoOutput);
-        }
+        if (!ran && device->m_ready) device->StreamRefused();
         device->Serve();
         break;
     }
     default:
         break;
     }
+}
+
+void PulseDevice::StreamRefused()
+{
+    m_streamBlockedUntilUs = Now() + m_streamRetryUs;
+    RetryIn(m_streamRetryUs);
+    m_streamRetryUs = std::min(2 * m_streamRetryUs, kRetryMostUs);
+    Say(Silence::NoOutput);
 }
 
 void PulseDevice::OnUnderflow(pa_stream*, void* self)

@@ -77,6 +77,8 @@ private:
     void Serve();
     void Schedule(double waitUs);
     void RetryIn(double waitUs);
+    // A stream did not start (no output): the next is asked for after a pause.
+    void StreamRefused();
     void Arm(pa_time_event*& timer, double waitUs, pa_time_event_cb_t callback);
     double Now() const;
     void Say(Silence silence);

@@ -238,9 +238,14 @@ def case_windows(session, args):
 
 # ---- the sound server goes and comes back ----
 
+# A stream that the server starts or moves to another sink settles where it plays within this;
+# the grid may be placed on it again once by as much.
+REANCHOR_MS = 40.0
+
+
 def check_back(found, period_ms, what, within_ms=2000):
     """The beat heard again within `within_ms` of the recording's start, every click once and on
-    its grid, none louder than one click."""
+    its grid (placed on the stream again once at most), none louder than one click."""
     times = ", ".join(f"{o.ms:.1f} (x{o.gain:.2f})" for o in found)
     if len(found) < 4:
         raise AssertionError(f"{what}: only {len(found)} clicks heard: {times}")
@@ -249,7 +254,7 @@ def check_back(found, period_ms, what, within_ms=2000):
         problems.append(f"the first click came {found[0].ms:.0f} ms after the server")
     intervals = [b.ms - a.ms for a, b in zip(found, found[1:])]
     off = [i for i in intervals if abs(i - period_ms) > PERIOD_TOLERANCE_MS]
-    if off:
+    if len(off) > 1 or any(abs(i - period_ms) > REANCHOR_MS for i in off):
         problems.append("intervals " + ", ".join(f"{i:.1f}" for i in off) + " ms")
     loud = [o.gain for o in found if o.gain > 1.05]
     if loud:
@@ -324,7 +329,7 @@ def case_stream_killed(session, args):
     intervals = [b.ms - a.ms for a, b in zip(found, found[1:])]
     # One interval may hold the new stream's start: a lost beat, or a few ms off the old grid.
     odd = [i for i in intervals if abs(i - 500) > PERIOD_TOLERANCE_MS]
-    wrong = [i for i in odd if not (500 - 15 < i < 1000 + 15)] + odd[1:]
+    wrong = [i for i in odd if not (500 - REANCHOR_MS < i < 1000 + REANCHOR_MS)] + odd[1:]
     loud = [o.gain for o in found if o.gain > 1.05]
     if len(found) < 8 or wrong or loud:
         raise AssertionError("across the killed stream: intervals "

@@ -8,9 +8,9 @@
 #include "platform/ui/windowregistry.h"
 #include "settings/xmlpreferences.h"
 
-// Wires the process: the audio engine (the sound card, or a silent null device when none
-// opens), the Qt backend and the signals that end the program as its quit command does, then
-// the program's own start-up and event loop.
+// Wires the process: the audio engine (the sound server, looked for again whenever it goes; a
+// silent null device only when libpulse cannot be set up), the Qt backend and the signals that
+// end the program as its quit command does, then the program's own start-up and event loop.
 int main(int argc, char** argv)
 {
     platform::audio::Engine engine(platform::audio::OpenOutputDevice());

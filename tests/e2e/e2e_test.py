@@ -248,6 +248,108 @@ def case_windows(session, args):
     session.screenshot(os.path.join(args.shots, "windows-screen.png"))
 
 
+# ---- the sound server goes and comes back ----
+
+# A stream that the server starts or moves to another sink settles where it plays within this;
+# the grid may be placed on it again once by as much.
+REANCHOR_MS = 40.0
+
+
+def check_back(found, period_ms, what, within_ms=2000):
+    """The beat heard again within `within_ms` of the recording's start, every click once and on
+    its grid (placed on the stream again once at most), none louder than one click."""
+    times = ", ".join(f"{o.ms:.1f} (x{o.gain:.2f})" for o in found)
+    if len(found) < 4:
+        raise AssertionError(f"{what}: only {len(found)} clicks heard: {times}")
+    problems = []
+    if found[0].ms > within_ms:
+        problems.append(f"the first click came {found[0].ms:.0f} ms after the server")
+    intervals = [b.ms - a.ms for a, b in zip(found, found[1:])]
+    off = [i for i in intervals if abs(i - period_ms) > PERIOD_TOLERANCE_MS]
+    if len(off) > 1 or any(abs(i - period_ms) > REANCHOR_MS for i in off):
+        problems.append("intervals " + ", ".join(f"{i:.1f}" for i in off) + " ms")
+    loud = [o.gain for o in found if o.gain > 1.05]
+    if loud:
+        problems.append("clicks louder than one: " + ", ".join(f"x{g:.2f}" for g in loud))
+    if problems:
+        raise AssertionError(f"{what}: " + "; ".join(problems) + f"\n  clicks (ms): {times}")
+    print(f"{what}: first click {found[0].ms:.0f} ms after the server, {len(found)} clicks "
+          f"{period_ms} ms apart")
+
+
+def program_said(program):
+    with open(os.path.join(program.session.root, f"brevola-{program.tag}.log"),
+              errors="replace") as log:
+        return [line.strip() for line in log if line.startswith("brevola: ")]
+
+
+def play_through(session, args, tag, away, back, away_seconds):
+    """Plays 120 BPM while `away` takes the sound away for `away_seconds` and `back` brings it
+    back; the clicks heard after it, and the program's lines on stderr."""
+    program = Program(session, args, tag)
+    time.sleep(0.8)
+    program.key("space")
+    time.sleep(1.5)
+    away()
+    time.sleep(away_seconds)
+    back()
+    recording = session.record(os.path.join(session.root, f"{tag}.raw"))
+    time.sleep(4.0)
+    recording.stop()
+    program.key("space")
+    return Listener(args).clicks(recording), program_said(program)
+
+
+def case_server_restart(session, args):
+    """The sound server restarts while the beat plays: it comes back by itself, and says so."""
+    found, said = play_through(session, args, "server-restart", session.stop_server,
+                               session.start_server, 2.0)
+    check_back(found, 500, "after the server restarted")
+    lost = [line for line in said if "went away" in line]
+    back = [line for line in said if "back" in line and line not in lost]
+    if len(lost) != 1 or len(back) != 1:
+        raise AssertionError(f"expected one line for the sound lost and one for it back: {said}")
+
+
+def case_sink_away(session, args):
+    """The sink goes away for 6 s while the beat plays: nothing piles up meanwhile."""
+    found, said = play_through(session, args, "sink-away", session.unload_sink,
+                               session.load_sink, 6.0)
+    check_back(found, 500, "after the sink came back")
+    if len(said) > 2:
+        raise AssertionError(f"more than a line for the sound lost and one for it back: {said}")
+
+
+def case_stream_killed(session, args):
+    """The server ends the program's stream while the beat plays: a new one takes over on the
+    grid, at most the beat in the gap lost."""
+    program = Program(session, args, "stream-killed")
+    time.sleep(0.8)
+    recording = session.record(os.path.join(session.root, "stream-killed.raw"))
+    time.sleep(0.3)
+    program.key("space")
+    time.sleep(2.0)
+    streams = session.sink_inputs()
+    for stream in streams:
+        session.kill_stream(stream)
+    time.sleep(3.0)
+    recording.stop()
+    program.key("space")
+    if not streams or set(session.sink_inputs()) & set(streams):
+        raise AssertionError(f"the streams {streams} were not killed")
+    found = Listener(args).clicks(recording)
+    intervals = [b.ms - a.ms for a, b in zip(found, found[1:])]
+    # One interval may hold the new stream's start: a lost beat, or a few ms off the old grid.
+    odd = [i for i in intervals if abs(i - 500) > PERIOD_TOLERANCE_MS]
+    wrong = [i for i in odd if not (500 - REANCHOR_MS < i < 1000 + REANCHOR_MS)] + odd[1:]
+    loud = [o.gain for o in found if o.gain > 1.05]
+    if len(found) < 8 or wrong or loud:
+        raise AssertionError("across the killed stream: intervals "
+                             + ", ".join(f"{i:.1f}" for i in intervals)
+                             + (f"; clicks louder than one: {loud}" if loud else ""))
+    print(f"across the killed stream: {len(found)} clicks, the odd interval {odd or 'none'}")
+
+
 # ---- under the window manager ----
 
 FULL_SCREEN_VIEW = "^Brevola \\(resizeable\\)$"

@@ -183,6 +183,70 @@ class Session:
             time.sleep(0.05)
         raise Unavailable(f"{self.window_manager} did not start: " + self._log("wm.log"))
 
+    def stop_server(self):
+        """Ends the sound server, every daemon of it, as an upgrade or a restart does."""
+        _stop(self.pulse)
+        self.pulse = None
+        for daemon in reversed(self._pipewire):
+            _stop(daemon)
+        self._pipewire.clear()
+
+    def start_server(self):
+        """Starts the sound server (again) on the session's socket."""
+        self._start_pulse()
+
+    def sink_inputs(self):
+        """The ids of the streams playing into the server's sinks."""
+        out = self.run("pactl", "list", "short", "sink-inputs", check=False).stdout
+        return [line.split()[0] for line in out.splitlines() if line.strip()]
+
+    def kill_stream(self, index):
+        """Ends a stream from the server's side, as `pactl kill-sink-input` did."""
+        if self.server == "pipewire":
+            # A stream's sink-input index is its node's serial number; pw-cli wants its id.
+            node = None
+            for line in self.run("pw-cli", "ls", "Node").stdout.splitlines():
+                fields = line.split()
+                if line.lstrip().startswith("id "):
+                    node = fields[1].rstrip(",")
+                elif fields[:3] == ["object.serial", "=", f'"{index}"']:
+                    self.run("pw-cli", "destroy", node)
+                    return
+            raise AssertionError(f"no node has the serial number {index}")
+        cli = os.path.join(self.runtime, "cli")
+        if not os.path.exists(cli):
+            self.run("pactl", "load-module", "module-cli-protocol-unix", f"socket={cli}")
+        import socket
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.connect(cli)
+            # Not "exit": on this socket that ends the server.
+            connection.sendall(f"kill-sink-input {index}\n".encode())
+            connection.shutdown(socket.SHUT_WR)
+            connection.settimeout(2.0)
+            try:
+                while connection.recv(4096):
+                    pass
+            except socket.timeout:
+                pass
+
+    def unload_sink(self):
+        """Takes the null sink away, as unplugging a sound card does."""
+        out = self.run("pactl", "list", "short", "modules").stdout
+        for line in out.splitlines():
+            fields = line.split()
+            if len(fields) >= 3 and fields[1] == "module-null-sink" and f"sink_name={SINK}" in line:
+                self.run("pactl", "unload-module", fields[0])
+
+    def load_sink(self):
+        """Brings the null sink back, the default sink again."""
+        self._load_null_sink()
+
+    def _load_null_sink(self):
+        self.run("pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
+                 "channels=2", "format=float32le",
+                 *(["norewinds=1"] if self.server == "pulseaudio" else []))
+        self.run("pactl", "set-default-sink", SINK)
+
     def _start_pulse(self):
         if self.server is None:
             raise Unavailable("no sound server is installed (PulseAudio, or PipeWire with "
@@ -210,7 +274,7 @@ class Session:
             ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1",
              "--use-pid-file=no", "--log-target=stderr", "--log-level=debug"],
             stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.root, "pulse.log"), "wb"), env=env)
+            stderr=open(os.path.join(self.root, "pulse.log"), "ab"), env=env)
         if not self._wait_for_pulse():
             raise Unavailable("PulseAudio did not start: " + self._log("pulse.log"))
 
@@ -230,7 +294,7 @@ class Session:
         # pipewire-pulse listens on "native" in the pulse folder of its runtime folder.
         self.pulse_socket = os.path.join(self.runtime, "pulse", "native")
         config = os.path.join(self.root, "pipewire-config")
-        os.makedirs(os.path.join(config, "wireplumber", "main.lua.d"))
+        os.makedirs(os.path.join(config, "wireplumber", "main.lua.d"), exist_ok=True)
         with open(os.path.join(config, "wireplumber", "main.lua.d", "51-private.lua"), "w") as out:
             # Without a session bus the flatpak portal's permission store fails to start, which
             # stops wireplumber; device reservation needs the bus too.
@@ -254,16 +318,14 @@ class Session:
                                   dict(env, PIPEWIRE_DEBUG="mod.protocol-pulse:4"))
         if not self._wait_for_pulse():
             raise Unavailable("pipewire-pulse did not start: " + self._log("pulse.log"))
-        self.run("pactl", "load-module", "module-null-sink", f"sink_name={SINK}", f"rate={RATE}",
-                 "channels=2", "format=float32le")
-        self.run("pactl", "set-default-sink", SINK)
+        self._load_null_sink()
         if any(daemon.poll() is not None for daemon in self._pipewire):
             raise Unavailable("pipewire or wireplumber stopped: " + self._log("pipewire.log")
                               + self._log("wireplumber.log"))
 
     def _daemon(self, argv, log_name, env):
         return subprocess.Popen(argv, stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(self.root, log_name), "wb"), env=env)
+                                stderr=open(os.path.join(self.root, log_name), "ab"), env=env)
 
     def _log(self, name):
         try:

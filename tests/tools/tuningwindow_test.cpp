@@ -170,7 +170,9 @@ protected:
     {
         auto device = std::make_unique<platform::audio::OfflineDevice>(kRate, 512);
         m_device = device.get();
-        m_engine = std::make_unique<platform::audio::Engine>(std::move(device));
+        // Its steady clock keeps to the frames rendered, as a real one keeps to the sink.
+        m_engine = std::make_unique<platform::audio::Engine>(
+            std::move(device), [this] { return m_device->ReadFrame() * 1e6 / kRate; });
         platform::audio::Engine::SetCurrent(m_engine.get());
     }
     ~TuningSoundTest() override { platform::audio::Engine::SetCurrent(&ui.AudioEngine()); }

@@ -6,14 +6,14 @@
 
 namespace platform::audio {
 
-// Mono samples at the engine's rate, immutable once built. The audio thread reads them through
+// Mono samples at the engine's rate, immutable once built. The service thread reads them through
 // a raw pointer, so the engine keeps each clip alive while `voices` says a voice may use it.
 struct Clip {
     std::string name;
     int sampleRate = 0;
     std::vector<float> samples;
-    // Plays queued or sounding: raised by the GUI thread before queueing, lowered by the audio
-    // thread when the voice ends.
+    // Plays queued or sounding: raised by the GUI thread before queueing, lowered by the service
+    // thread when the voice ends or the play is dropped.
     mutable std::atomic<int> voices{0};
 };
 

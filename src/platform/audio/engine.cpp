@@ -71,6 +71,7 @@ TimingReport::EngineFigures Engine::Figures() const
     TimingReport::EngineFigures figures;
     figures.wakeLeadUs = kWakeLeadUs;
     figures.latePlays = LatePlays();
+    figures.droppedPlays = DroppedPlays();
     figures.underruns = m_device->Underruns();
     figures.streamsOpened = StreamsOpened();
     figures.writes = Writes();
@@ -280,83 +281,176 @@ void Engine::SendNote(SynthChannel channel, int note, int velocity, int instrume
     m_device->Observe(event);
 }
 
+bool Engine::WantsStream() const
+{
+    return m_holds.load(std::memory_order_relaxed) > 0 || !m_timeline.Empty() || m_synthActive ||
+           m_waitingCount > 0;
+}
+
 double Engine::Service(const StreamPosition* position) noexcept
 {
     m_services.fetch_add(1, std::memory_order_relaxed);
-    if (!position) {
-        // No stream: one opens when something asks for sound.
-        if (m_live) {
-            m_live = false;
-            m_clock.Reset();
-        }
-        if (!m_device->StreamOpen() &&
-            (m_holds.load(std::memory_order_relaxed) > 0 || !m_commands.Empty())) {
-            m_device->OpenStream();
-            m_streams.fetch_add(1, std::memory_order_relaxed);
-        }
-        return -1;
+    return position ? ServeStream(*position) : ServeWithoutStream();
+}
+
+double Engine::ServeWithoutStream()
+{
+    const double nowUs = m_steadyUs();
+    const bool counting = m_clock.Settled();
+    const std::int64_t now = counting ? m_clock.FrameAt(nowUs) : m_heard.load();
+    Span unused;
+    Command command;
+    while (m_commands.Pop(command)) Apply(command, now, false, unused);
+    if (counting) {
+        // A stream just lost was heard up to now; what was placed for a frame that has passed
+        // since goes unheard.
+        if (m_live) m_lastHeard = std::max(m_lastHeard, now);
+        DropPassed(now);
+        m_heard.store(now, std::memory_order_release);
+        m_committed.store(now, std::memory_order_release);
     }
-    const std::int64_t committed = std::max(position->committed, position->heard);
+    m_live = false;
+    bool starting = m_device->StreamOpen();
+    if (!starting && WantsStream()) starting = m_device->OpenStream();
+    if (!starting) {
+        DropWaiting();
+        // No stream can start: the frames go on with the steady clock, so that timers keep a
+        // grid; the device serves again once a stream may start.
+        if (WantsStream() && !counting) m_clock.Report(nowUs, now);
+    }
+    if (!WantsStream()) m_clock.Reset();
+    return -1;
+}
+
+void Engine::Place(const StreamPosition& position, Span& changed)
+{
+    // On the count where it runs; before there is one, after every frame used so far.
+    m_offset = m_clock.Settled()
+                   ? Frames(position.steadyUs - m_clock.TimeOfFrame(0)) - position.heard
+                   : std::max(m_offset, m_heard.load(std::memory_order_relaxed) - position.heard);
+    m_live = true;
+    const std::int64_t heard = position.heard + m_offset;
+    const std::int64_t committed = std::max(position.committed, position.heard) + m_offset;
+    // What the server still holds was written for other frames: all of it is written again.
+    m_written = std::max(committed, position.written + m_offset);
+    DropPassed(committed);
+    m_idleSince = heard;
+    m_synthPos = std::max(m_synthPos, committed);
+    for (std::size_t i = 0; i < m_waitingCount; ++i) {
+        const Waiting& play = m_waiting[i];
+        std::int64_t start = play.frame == kNow ? committed : play.frame;
+        if (start < committed) {
+            if (Micros(committed - start) > kLatestPlayUs) {
+                play.clip->voices.fetch_sub(1, std::memory_order_release);
+                m_droppedPlays.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            start = committed;
+            m_late.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_timeline.Add(play.clip, play.gain, start, play.tag, changed);
+    }
+    m_waitingCount = 0;
+    changed.Add(committed, committed + 1);
+}
+
+void Engine::DropPassed(std::int64_t frame)
+{
+    m_droppedPlays.fetch_add(m_timeline.DropBefore(m_lastHeard, frame), std::memory_order_relaxed);
+}
+
+void Engine::DropWaiting()
+{
+    for (std::size_t i = 0; i < m_waitingCount; ++i)
+        m_waiting[i].clip->voices.fetch_sub(1, std::memory_order_release);
+    m_droppedPlays.fetch_add(static_cast<std::int64_t>(m_waitingCount), std::memory_order_relaxed);
+    m_waitingCount = 0;
+}
+
+double Engine::ServeStream(const StreamPosition& position)
+{
+    Span changed;
+    if (position.stream != m_stream) {
+        m_stream = position.stream;
+        m_streams.fetch_add(1, std::memory_order_relaxed);
+        m_live = false;
+    }
     if (!m_live) {
-        m_live = true;
-        m_written = committed;
-        m_idleSince = position->heard;
-        m_synthPos = std::max(m_synthPos, committed);
+        Place(position, changed);
+    } else if (position.timed && m_clock.Settled()) {
+        const std::int64_t behind =
+            m_clock.FrameAt(position.steadyUs) - (position.heard + m_offset);
+        if (std::abs(Micros(behind)) > kOutOfStepUs) Place(position, changed);
     }
-    if (position->timed) {
-        m_clock.Report(position->steadyUs, position->heard);
+    const std::int64_t heard = position.heard + m_offset;
+    const std::int64_t committed = std::max(position.committed, position.heard) + m_offset;
+    if (position.timed) {
+        m_clock.Report(position.steadyUs, heard);
         const std::size_t unmeasured = std::exchange(m_unmeasured, 0);
         for (std::size_t i = 0; i < unmeasured; ++i)
             MeasureNote(m_unmeasuredNotes[i].frame, m_unmeasuredNotes[i].askedUs);
     }
-    m_heard.store(position->heard, std::memory_order_release);
+    m_heard.store(heard, std::memory_order_release);
     m_committed.store(committed, std::memory_order_release);
+    m_lastHeard = heard;
 
-    Span changed;
     Command command;
-    while (m_commands.Pop(command)) Apply(command, committed, changed);
+    while (m_commands.Pop(command)) Apply(command, committed, true, changed);
     AdvanceSynth(committed, changed);
     m_timeline.Retire(committed);
 
-    // What changed and was written already is written again; then the buffer is topped up.
+    // A change is written from its first frame to the end of what the server holds, and a
+    // top-up goes on from there: the server's write index stays at the end, and no block it
+    // holds is ever split with a tail of it left to play.
     m_written = std::max(m_written, committed);
     const std::int64_t from = std::max(changed.from, committed);
-    const std::int64_t to = std::min(changed.to, m_written);
-    if (from < to) WriteSpan(from, to);
-    const std::int64_t depthEnd = position->heard + Frames(kDepthUs);
+    const std::int64_t depth = Frames(m_synthActive ? kSynthDepthUs : kDepthUs);
+    const std::int64_t depthEnd = heard + depth;
     const std::int64_t topUp = Frames(kTopUpUs);
-    // A span written again leaves the server's write index behind; a top-up right after it puts
-    // the index back at the end at no extra cost.
-    if (depthEnd - m_written >= (from < to ? 1 : topUp / 4) ||
-        m_writes.load(std::memory_order_relaxed) == 0) {
-        WriteSpan(m_written, depthEnd);
-        m_written = depthEnd;
+    if (from < m_written || depthEnd - m_written >= topUp / 4) {
+        const std::int64_t end = std::max(m_written, depthEnd);
+        WriteSpan(std::min(from, m_written), end);
+        m_written = end;
     }
 
     // At rest: nothing sounds, nothing holds the stream, nothing is asked.
-    const bool busy = m_holds.load(std::memory_order_relaxed) > 0 || !m_timeline.Empty() ||
-                      m_synthActive || !m_commands.Empty();
+    const bool busy = WantsStream() || !m_commands.Empty();
     const std::int64_t restAfter = Frames(kRestAfterUs);
     if (busy) {
-        m_idleSince = position->heard;
-    } else if (position->heard - m_idleSince >= restAfter) {
+        m_idleSince = heard;
+    } else if (heard - m_idleSince >= restAfter) {
         m_device->CloseStream();
         m_live = false;
         m_clock.Reset();
         return -1;
     }
     // Next top-up when the buffer has run down by a piece.
-    double waitUs = Micros(m_written - position->heard - (Frames(kDepthUs) - topUp));
+    double waitUs = Micros(m_written - heard - (depth - topUp));
     if (m_synthActive) waitUs = std::min(waitUs, kSynthServiceUs);
-    if (!busy) waitUs = std::min(waitUs, Micros(m_idleSince + restAfter - position->heard));
+    if (!busy) waitUs = std::min(waitUs, Micros(m_idleSince + restAfter - heard));
     return std::max(waitUs, kShortestWaitUs);
 }
 
-void Engine::Apply(const Command& command, std::int64_t committed, Span& changed)
+void Engine::Apply(const Command& command, std::int64_t committed, bool live, Span& changed)
 {
     switch (command.kind) {
     case Command::Kind::Play: {
         std::int64_t start = command.frame;
+        const auto drop = [&] {
+            command.clip->voices.fetch_sub(1, std::memory_order_release);
+            m_droppedPlays.fetch_add(1, std::memory_order_relaxed);
+        };
+        const bool late = start != kNow && start < committed;
+        if (!live && (start == kNow || late || !m_clock.Settled())) {
+            // It waits for the stream that is asked for, which places it; one that came that
+            // late is no beat any more.
+            if ((late && m_clock.Settled() && Micros(committed - start) > kLatestPlayUs) ||
+                m_waitingCount == m_waiting.size())
+                drop();
+            else
+                m_waiting[m_waitingCount++] = {command.clip, command.gain, command.tag, start};
+            break;
+        }
         if (start == kNow) {
             start = committed;
         } else if (start < committed) {
@@ -459,7 +553,7 @@ void Engine::WriteSpan(std::int64_t from, std::int64_t to)
         m_timeline.Mix(out, at, static_cast<int>(frames));
         for (std::int64_t i = 0; i < frames * kChannels; ++i)
             out[i] = std::clamp(out[i], -1.0f, 1.0f);
-        m_device->Write(at, out, frames);
+        m_device->Write(at - m_offset, out, frames);
         m_writes.fetch_add(1, std::memory_order_relaxed);
         at += frames;
     }

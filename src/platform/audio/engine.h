@@ -32,9 +32,25 @@ struct SynthChannel {
 // The process's audio output: one stream into the sound server's buffer, written far ahead of
 // what is heard (so a stalled process does not starve it) and written again where it changes.
 // A play is placed at a frame; a cancelled play is taken out again as long as the server has
-// not taken its frames. Nothing sounding and no stream held: the stream closes. All methods
-// except Service() and the clock readers belong to the thread that made the engine (the GUI
-// thread); Service() belongs to the device.
+// not taken its frames. Nothing sounding and no stream held: the stream closes.
+//
+// Frames count on the steady clock. A stream is placed on that count when it starts, and placed
+// again when it has fallen out of step with it (the server stood still, or came back): what is
+// held for frames that passed meanwhile is dropped, never played late, and the timers that
+// count on the frames keep their grid. While no stream can run (no server, no output), the
+// count goes on with the steady clock, and a stream is asked for again whenever the device says
+// one may start.
+//
+// Threads:
+// - The engine's thread (the GUI thread; a test's thread): every method except Service. It may
+//   allocate (clips, SoundFonts); it never waits for the server: commands go to the service
+//   thread through a lock-free single-producer queue, and Wake only signals the device.
+// - The service thread (libpulse's loop thread for the real device; the offline device serves
+//   on the test's thread inside Wake and Render): Service, and from it the device's Write,
+//   OpenStream and CloseStream, under the device's own lock (libpulse's loop lock). It owns
+//   the voices, the synth and the buffer written; Service allocates nothing of its own (the
+//   device's calls into libpulse may).
+// - Any thread: the frame and clock readers, the counts, SteadyMicroseconds.
 class Engine {
 public:
     static constexpr int kChannels = 2;
@@ -53,11 +69,16 @@ public:
     static constexpr double kSynthLeadUs = 50'000;
     static constexpr double kSynthServiceUs = 20'000;
     static constexpr double kSynthTailUs = 500'000;  // a quiet synth's reverb still rings
+    // While a note sounds, each of its services writes from the synth's new frames to the end,
+    // so no more than this is kept written ahead: a tenth of the data, and still more than a
+    // loaded machine holds the service up.
+    static constexpr double kSynthDepthUs = 250'000;
     // Nothing sounding and no stream held for this long: the stream closes.
     static constexpr double kRestAfterUs = 1'000'000;
 
     // A null device replaces a missing device or one that does not start, with one line on
-    // stderr. steadyUs: the steady clock in microseconds (a test gives a clock of its own).
+    // stderr. A device without a server is no such case: it finds the server later. steadyUs: the
+    // steady clock in microseconds (a test gives a clock of its own).
     explicit Engine(std::unique_ptr<IAudioDevice> device, std::function<double()> steadyUs = {});
     ~Engine();
 
@@ -76,18 +97,22 @@ public:
     bool Plays() const { return m_device->Plays(); }
 
     // Any thread: the frame heard now, and the first one a play can still go to, as of the last
-    // service. Both stand still while no stream runs.
+    // service. While no stream runs they follow the steady clock once it has a count, and stand
+    // still before.
     std::int64_t HeardFrame() const { return m_heard.load(std::memory_order_acquire); }
     std::int64_t CommittedFrame() const { return m_committed.load(std::memory_order_acquire); }
     // Any thread: plays placed at a frame the server had taken; they started at the first free one.
     std::int64_t LatePlays() const { return m_late.load(std::memory_order_relaxed); }
+    // Any thread: plays dropped because their time passed before a stream could take them.
+    std::int64_t DroppedPlays() const { return m_droppedPlays.load(std::memory_order_relaxed); }
     // Commands lost because the queue was full.
     std::int64_t DroppedCommands() const { return m_dropped; }
-    // Streams opened so far, and writes into them.
+    // Any thread: streams that ran so far (asked for and started), and writes into them.
     std::int64_t StreamsOpened() const { return m_streams.load(std::memory_order_relaxed); }
     std::int64_t Writes() const { return m_writes.load(std::memory_order_relaxed); }
 
-    // The heard frames against the steady clock; settled while a stream runs.
+    // The frames against the steady clock: settled once a stream has run, or once none can start
+    // while one is wanted; unsettled again at rest.
     const FrameClock& Clock() const { return m_clock; }
     double SteadyMicroseconds() const { return m_steadyUs(); }
     // Figures printed at exit when BREVOLA_TIMING_REPORT is set: the GUI's, and the engine's own.
@@ -138,9 +163,17 @@ public:
     // Starts loading the SoundFont in the background, so the first note need not wait for it.
     void PreloadFont(const std::filesystem::path& soundFont);
 
-    // Device: serves the stream at `position` (nullptr: no stream runs). Returns how many
-    // microseconds later it wants serving again, or a negative number for "not until woken".
-    // Never locks or waits; allocates nothing.
+    // How late a play that comes while no stream runs may be and still start at the first frame
+    // of the stream it asks for; one later is dropped. (While a stream runs, a late play starts
+    // at the first free frame; a play placed in time whose frame passes before a stream takes it
+    // is dropped.)
+    static constexpr double kLatestPlayUs = 50'000;
+    // A stream this far out of step with the count is placed on it again.
+    static constexpr double kOutOfStepUs = 20'000;
+
+    // Service thread: serves the stream at `position` (nullptr: none runs or it stands still).
+    // Returns how many microseconds later it wants serving again, or a negative number for "not
+    // until woken". Takes no lock and never waits; allocates nothing of its own.
     double Service(const StreamPosition* position) noexcept;
 
 private:
@@ -151,7 +184,12 @@ private:
     int FindOrLoadFont(const std::filesystem::path& soundFont);
     std::int64_t Frames(double us) const;
     double Micros(std::int64_t frames) const;
-    void Apply(const Command& command, std::int64_t committed, Span& changed);
+    double ServeStream(const StreamPosition& position);
+    double ServeWithoutStream();
+    // Puts the stream on the frame count: its frame `heard` is heard at steadyUs.
+    void Place(const StreamPosition& position, Span& changed);
+    bool WantsStream() const;
+    void Apply(const Command& command, std::int64_t committed, bool live, Span& changed);
     void AdvanceSynth(std::int64_t committed, Span& changed);
     void WriteSpan(std::int64_t from, std::int64_t to);
 
@@ -175,6 +213,7 @@ private:
     std::atomic<std::int64_t> m_heard{0};
     std::atomic<std::int64_t> m_committed{0};
     std::atomic<std::int64_t> m_late{0};
+    std::atomic<std::int64_t> m_droppedPlays{0};
     std::atomic<int> m_holds{0};
     std::atomic<std::int64_t> m_streams{0};
     std::atomic<std::int64_t> m_writes{0};
@@ -190,7 +229,10 @@ private:
     // Service thread only.
     Mixer m_mixer;
     Timeline m_timeline;
-    bool m_live = false;           // a stream runs and has been written to
+    bool m_live = false;           // a stream runs and has been placed on the count
+    std::int64_t m_offset = 0;     // engine frame = stream frame + m_offset
+    std::uint64_t m_stream = 0;    // the stream last served
+    std::int64_t m_lastHeard = 0;  // heard at its last service: what begins before was heard
     std::int64_t m_written = 0;    // end of what has been written
     std::int64_t m_idleSince = 0;  // heard frame when the last sound or hold ended
     bool m_synthActive = false;
@@ -203,6 +245,19 @@ private:
         double askedUs;
     };
     std::array<NoteStart, 8> m_unmeasuredNotes{};
+    // Plays that came while no stream ran, waiting for the one they ask for to place them:
+    // those for the first free frame, late ones, and any before the frames have a count.
+    struct Waiting {
+        const Clip* clip;
+        float gain;
+        std::uintptr_t tag;
+        std::int64_t frame;
+    };
+    std::array<Waiting, 8> m_waiting{};
+    std::size_t m_waitingCount = 0;
+    void DropWaiting();
+    // Ends the voices placed for frames before `frame`, counting those that went unheard.
+    void DropPassed(std::int64_t frame);
     std::size_t m_unmeasured = 0;
     void MeasureNote(std::int64_t frame, double askedUs);
     std::vector<float> m_scratch;

@@ -6,7 +6,8 @@
 namespace platform::audio {
 
 // One FluidSynth instance with one SoundFont loaded. Created and destroyed on the GUI thread;
-// everything else is called only by the audio thread (it is built with threadsafe-api 0).
+// everything else is called only by the engine's service thread (it is built with threadsafe-api
+// 0).
 class Fluid {
 public:
     // nullptr when the SoundFont is missing or does not load.

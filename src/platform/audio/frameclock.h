@@ -9,8 +9,9 @@ namespace platform::audio {
 // a frame and showing a beat when it is heard. Fed by the thread that serves the stream with
 // (steady time, frame heard then), as the sound server reports it; read from any thread. The
 // reports jitter a little, so the mapping follows them slowly (the two clocks drift apart by a
-// few hundred ppm at most); a report far off the mapping means the stream stood still (an
-// underrun, a stall) and the mapping jumps to it. A new stream starts unsettled.
+// few hundred ppm at most); a report far off the mapping makes it jump there (the engine gives
+// it none such: it places a stream that is out of step on the mapping again). It starts
+// unsettled, and is made so again when nothing counts on it.
 class FrameClock {
 public:
     static constexpr double kJumpUs = 20'000;

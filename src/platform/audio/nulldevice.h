@@ -18,7 +18,7 @@ public:
     void Stop() override {}
     void Wake() override {}
     bool StreamOpen() const override { return false; }
-    void OpenStream() override {}
+    bool OpenStream() override { return false; }
     void CloseStream() override {}
     void Write(std::int64_t, const float*, std::int64_t) override {}
 

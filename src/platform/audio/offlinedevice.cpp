@@ -33,31 +33,71 @@ void OfflineDevice::Serve(bool timed)
     // A Write inside Service may not serve again; the device thread it stands for is busy.
     if (!m_engine || m_serving) return;
     m_serving = true;
-    StreamPosition position;
-    position.heard = m_read;
-    position.committed = m_read + m_margin;
-    position.steadyUs = m_engine->SteadyMicroseconds();
-    // Only a period's start says when its frame is heard; a wake-up comes between two.
-    position.timed = timed;
+    const auto serve = [&] {
+        if (!m_open || m_stalled) return m_engine->Service(nullptr);
+        StreamPosition position;
+        position.heard = m_read;
+        position.committed = m_read + m_margin;
+        position.written = m_writtenEnd;
+        position.stream = m_serial;
+        position.steadyUs = m_engine->SteadyMicroseconds();
+        // Only a period's start says when its frame is heard; a wake-up comes between two.
+        position.timed = timed;
+        return m_engine->Service(&position);
+    };
     const bool wasOpen = m_open;
-    m_engine->Service(m_open ? &position : nullptr);
+    serve();
     // A stream just opened is served at once, as a real one is when it gets ready.
-    if (!wasOpen && m_open) m_engine->Service(&position);
+    if (!wasOpen && m_open) serve();
     m_serving = false;
 }
 
-void OfflineDevice::OpenStream()
+bool OfflineDevice::OpenStream()
 {
+    if (!m_running) return false;
     m_open = true;
-    m_bufferStart = m_read;
-    m_writtenEnd = m_read;
+    ++m_serial;
+    ++m_streams;
+    m_read = m_wall;
+    m_bufferStart = m_writtenEnd = m_writeIndex = m_read;
     m_buffer.clear();
+    m_blocks.clear();
+    return true;
 }
 
 void OfflineDevice::CloseStream()
 {
     m_open = false;
     m_buffer.clear();
+    m_blocks.clear();
+}
+
+void OfflineDevice::SetServerRunning(bool running)
+{
+    m_running = running;
+    if (!running) {
+        CloseStream();
+        m_stalled = false;
+    } else {
+        Serve(false);
+    }
+}
+
+void OfflineDevice::KillStream()
+{
+    CloseStream();
+    Serve(false);
+}
+
+void OfflineDevice::SetStalled(bool stalled)
+{
+    m_stalled = stalled;
+    if (!stalled) Serve(true);
+}
+
+float* OfflineDevice::At(std::int64_t frame)
+{
+    return m_buffer.data() + (frame - m_bufferStart) * Engine::kChannels;
 }
 
 void OfflineDevice::Write(std::int64_t frame, const float* samples, std::int64_t frames)
@@ -72,10 +112,30 @@ void OfflineDevice::Write(std::int64_t frame, const float* samples, std::int64_t
     }
     if (frames <= 0) return;
     const std::int64_t end = frame + frames;
-    const std::size_t need = static_cast<std::size_t>(end - m_bufferStart) * Engine::kChannels;
-    if (m_buffer.size() < need) m_buffer.resize(need, 0.0f);
-    std::copy(samples, samples + frames * Engine::kChannels,
-              m_buffer.begin() + (frame - m_bufferStart) * Engine::kChannels);
+    const std::int64_t bufferEnd =
+        std::max(end, m_bufferStart + static_cast<std::int64_t>(m_buffer.size()) / 2);
+    m_buffer.resize(static_cast<std::size_t>(bufferEnd - m_bufferStart) * Engine::kChannels, 0.0f);
+
+    // A block the write ends inside keeps its tail, holding the block's first frames.
+    std::vector<std::pair<Block, std::vector<float>>> tails;
+    for (const Block& block : m_blocks) {
+        if (block.start < end && block.end > end) {
+            const std::int64_t from = std::max(block.start, m_bufferStart);
+            tails.push_back({Block{end, block.end},
+                             std::vector<float>(At(from), At(from + (block.end - end)))});
+        }
+    }
+    std::copy(samples, samples + frames * Engine::kChannels, At(frame));
+    for (const auto& [tail, copy] : tails) std::copy(copy.begin(), copy.end(), At(tail.start));
+
+    std::vector<Block> kept;
+    for (const Block& block : m_blocks) {
+        if (block.start < frame) kept.push_back({block.start, std::min(block.end, frame)});
+        if (block.end > end) kept.push_back({std::max(block.start, end), block.end});
+    }
+    kept.push_back({frame, end});
+    m_blocks = std::move(kept);
+    m_writeIndex = end;
     m_writtenEnd = std::max(m_writtenEnd, end);
     m_writtenFrames += frames;
 }
@@ -85,27 +145,30 @@ std::vector<float> OfflineDevice::Render(std::int64_t frames)
     std::vector<float> out(
         static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)) * Engine::kChannels, 0.0f);
     for (std::int64_t done = 0; done < frames;) {
-        if (m_read >= m_nextServe) {
+        if (m_wall >= m_nextServe) {
             Serve(true);
-            m_nextServe = m_read + m_period;
+            m_nextServe = m_wall + m_period;
         }
-        const std::int64_t step = std::min(frames - done, m_nextServe - m_read);
-        if (m_open) {
-            // Heard: what the buffer holds; a frame never written is an underrun.
-            if (m_read + step > m_writtenEnd) ++m_underruns;
-            const std::int64_t have = std::clamp<std::int64_t>(m_writtenEnd - m_read, 0, step);
-            const auto from = m_buffer.begin() + (m_read - m_bufferStart) * Engine::kChannels;
-            std::copy(from, from + have * Engine::kChannels,
-                      out.begin() + done * Engine::kChannels);
+        const std::int64_t step = std::min(frames - done, m_nextServe - m_wall);
+        if (m_open && !m_stalled) {
+            // Heard: what the buffer holds up to the write index; past it the server has
+            // nothing to play.
+            if (m_read + step > m_writeIndex) ++m_underruns;
+            const std::int64_t have = std::clamp<std::int64_t>(m_writeIndex - m_read, 0, step);
+            std::copy(At(m_read), At(m_read + have), out.begin() + done * Engine::kChannels);
+            m_read += step;
+            // Frames heard are gone from the server's buffer.
+            std::erase_if(m_blocks, [this](const Block& block) { return block.end <= m_read; });
+            std::int64_t keep = std::min(m_read, m_writeIndex);
+            for (const Block& block : m_blocks) keep = std::min(keep, block.start);
+            if (keep - m_bufferStart > 1 << 16) {
+                m_buffer.erase(m_buffer.begin(),
+                               m_buffer.begin() + (keep - m_bufferStart) * Engine::kChannels);
+                m_bufferStart = keep;
+            }
         }
-        m_read += step;
+        m_wall += step;
         done += step;
-        // Frames heard are gone from the server's buffer.
-        if (m_open && m_read - m_bufferStart > 1 << 16) {
-            const std::int64_t drop = std::min(m_read, m_writtenEnd) - m_bufferStart;
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + drop * Engine::kChannels);
-            m_bufferStart += drop;
-        }
     }
     return out;
 }

@@ -59,6 +59,17 @@ void Timeline::Retire(std::int64_t frame)
         if (voice.clip && voice.end <= frame) End(voice);
 }
 
+int Timeline::DropBefore(std::int64_t heard, std::int64_t frame)
+{
+    int unheard = 0;
+    for (Voice& voice : m_voices) {
+        if (!voice.clip || voice.start >= frame) continue;
+        if (voice.start >= heard) ++unheard;
+        End(voice);
+    }
+    return unheard;
+}
+
 void Timeline::End(Voice& voice)
 {
     // Release: the GUI thread may free the clip once it reads the count as 0.

@@ -45,6 +45,9 @@ public:
 
     // Ends the voices that are over before `frame`: nothing written from there on can hold them.
     void Retire(std::int64_t frame);
+    // Ends the voices that start before `frame`: their time has passed. Returns how many of
+    // them start at or after `heard`, unheard.
+    int DropBefore(std::int64_t heard, std::int64_t frame);
     // Adds the voices' samples to `frames` stereo interleaved frames starting at `from`.
     void Mix(float* out, std::int64_t from, int frames) const;
     bool Empty() const { return m_count == 0; }

@@ -34,6 +34,7 @@ void TimingReport::Print(std::ostream& out, const EngineFigures& engine) const
             << m_lead.count << " wake-ups";
     out << "\n";
     out << key << "late plays: " << engine.latePlays << "\n";
+    out << key << "plays dropped, no stream to take them in time: " << engine.droppedPlays << "\n";
     out << key << "underruns: " << engine.underruns << "\n";
     out << key << "streams opened: " << engine.streamsOpened << ", services: " << engine.services
         << ", writes: " << engine.writes << "\n";

@@ -14,8 +14,9 @@ public:
     struct EngineFigures {
         double wakeLeadUs = 0;
         std::int64_t latePlays = 0;
+        std::int64_t droppedPlays = 0;  // their time passed before a stream could take them
         std::int64_t underruns = 0;
-        std::int64_t streamsOpened = 0;
+        std::int64_t streamsOpened = 0;  // streams that started, not those asked for
         std::int64_t writes = 0;
         std::int64_t services = 0;  // times the stream was served: wake-ups of its thread or calls
         std::int64_t stops = 0;

@@ -44,7 +44,11 @@ HeadlessBackend::HeadlessBackend()
 {
     auto device = std::make_unique<RecordingDevice>(m_now);
     m_device = device.get();
-    m_engine = std::make_unique<audio::Engine>(std::move(device));
+    // The engine's steady clock is the virtual time of the frame heard, so the stream keeps to
+    // it also while a long Advance renders the frames behind the virtual clock.
+    m_engine = std::make_unique<audio::Engine>(std::move(device), [this] {
+        return kStartMicroseconds + static_cast<double>(m_device->ReadFrame()) * 1e6 / kSampleRate;
+    });
     audio::Engine::SetCurrent(m_engine.get());
     SetBackend(this);
 }

@@ -45,7 +45,9 @@ protected:
     {
         auto device = std::make_unique<OfflineDevice>(kRate, 512);
         offline = device.get();
-        engine = std::make_unique<Engine>(std::move(device));
+        // The steady clock keeps to the frames rendered, as a real one keeps to the sink.
+        engine = std::make_unique<Engine>(std::move(device),
+                                          [this] { return offline->ReadFrame() * 1e6 / kRate; });
         Engine::SetCurrent(engine.get());
     }
     ~OfflineEngineTest() override { Engine::SetCurrent(nullptr); }

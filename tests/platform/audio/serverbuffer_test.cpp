@@ -2,7 +2,9 @@
 // where a play or a cancel changes it, never where the server has taken it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audiotest.h"
@@ -208,6 +210,137 @@ TEST(ServerBufferTest, AtRestTheStreamClosesAndNothingIsWritten)
     server.impulse->Play();
     EXPECT_EQ(server.Hear(kRate), std::vector<std::int64_t>{read});
     EXPECT_EQ(server.engine->StreamsOpened(), 2);
+}
+
+// The server plays up to the end of the last write only: a click placed into written audio must
+// leave the write index at the end, or what was written past it goes unheard.
+TEST(ServerBufferTest, AClickPlacedIntoWrittenAudioLeavesWhatFollowsItAudible)
+{
+    // GIVEN a stream served once a second, written far ahead
+    ServerBuffer server(0, kRate);
+    server.engine->HoldStream();
+    // WHEN a click goes into the written audio, and then another one before it
+    server.Click(700 * kMs);
+    server.Click(500 * kMs);
+    // THEN both are heard, and the server never runs out
+    EXPECT_EQ(server.Hear(1000 * kMs), (std::vector<std::int64_t>{500 * kMs, 700 * kMs}));
+    EXPECT_EQ(server.offline->Underruns(), 0);
+}
+
+// A server may keep the tail of a block that a write splits holding that block's first frames.
+// A click moved twice (a new tempo sets the period, then restarts the countdown) must still be
+// heard once.
+TEST(ServerBufferTest, AClickMovedTwiceIsHeardOnceWhateverTheServerKeepsOfASplitBlock)
+{
+    ServerBuffer server(0);
+    server.engine->HoldStream();
+    server.Hear(100 * kMs);
+    // GIVEN a click placed ahead, moved 2,000 frames earlier: a block may now begin with it
+    const std::int64_t placed = 500 * kMs;
+    server.Click(placed);
+    server.engine->CancelPlays(kBeat, Command::Reason::Restart, placed, placed - 2000);
+    // WHEN it is moved again, 10 frames on
+    server.engine->CancelPlays(kBeat, Command::Reason::Restart, placed - 2000, placed - 1990);
+    // THEN it is heard once, where it went last
+    EXPECT_EQ(server.Hear(1000 * kMs), std::vector<std::int64_t>{placed - 1990});
+}
+
+// A beat that runs while the server goes away, its stream is killed, or the server stands still:
+// every click it hears is on the beat's grid on the steady clock, none twice or stacked, and the
+// beat is back soon after the server.
+struct OutageCase {
+    const char* name;
+    void (*begin)(OfflineDevice&);
+    void (*end)(OfflineDevice&);
+    double outageSeconds;
+    int droppedAtLeast;  // plays whose time passed meanwhile
+};
+
+class OutageTest : public ::testing::TestWithParam<OutageCase> {};
+
+TEST_P(OutageTest, TheBeatComesBackOnItsGridWithEveryClickOnce)
+{
+    const OutageCase& c = GetParam();
+    ServerBuffer server(10 * kMs);
+    const std::int64_t period = 250 * kMs;
+    const std::int64_t lead = 150 * kMs;
+    std::vector<std::int64_t> heard;
+    float loudest = 0.0f;
+    std::int64_t next = period;  // the beat's grid: frames on the steady clock, from the start
+    const auto play = [&](std::int64_t frames) {
+        for (std::int64_t done = 0; done < frames; done += 512) {
+            // The firing for a grid point runs the lead before it; one whose time passed
+            // meanwhile is made up for once, as a timer does.
+            const std::int64_t now = server.offline->ReadFrame();
+            if (next - lead <= now) {
+                server.Click(next);
+                while (next - lead <= now) next += period;
+            }
+            const std::int64_t from = server.offline->ReadFrame();
+            const std::vector<float> out = server.offline->Render(512);
+            for (const std::int64_t f : Impulses(out, from)) heard.push_back(f);
+            loudest = std::max(loudest, Peak(out));
+        }
+    };
+    if (std::string(c.name) == "NoServerAtStart") c.begin(*server.offline);
+    server.engine->HoldStream();
+    play(2 * kRate);
+    const std::int64_t outageAt = server.offline->ReadFrame();
+    c.begin(*server.offline);
+    play(static_cast<std::int64_t>(c.outageSeconds * kRate));
+    const std::int64_t backAt = server.offline->ReadFrame();
+    c.end(*server.offline);
+    play(3 * kRate);
+
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i] % period, 0) << "off the grid: " << heard[i];
+        if (i > 0) EXPECT_GT(heard[i], heard[i - 1]) << "heard twice";
+    }
+    EXPECT_FLOAT_EQ(loudest, 0.5f) << "clicks stacked";
+    const auto after =
+        std::find_if(heard.begin(), heard.end(), [&](std::int64_t f) { return f >= backAt; });
+    ASSERT_NE(after, heard.end()) << "the beat did not come back";
+    EXPECT_LE(*after - backAt, period + 50 * kMs);
+    // Every grid point from then on is heard.
+    EXPECT_EQ(heard.end() - after, (heard.back() - *after) / period + 1);
+    if (std::string(c.name) != "NoServerAtStart") {
+        EXPECT_TRUE(std::find_if(heard.begin(), heard.end(), [&](std::int64_t f) {
+                        return f >= outageAt - period;
+                    }) != heard.end());
+    }
+    EXPECT_GE(server.engine->DroppedPlays(), c.droppedAtLeast);
+    EXPECT_EQ(server.engine->LatePlays(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outages, OutageTest,
+    ::testing::Values(OutageCase{"ServerRestarted",
+                                 [](OfflineDevice& d) { d.SetServerRunning(false); },
+                                 [](OfflineDevice& d) { d.SetServerRunning(true); }, 3.0, 10},
+                      OutageCase{"NoServerAtStart",
+                                 [](OfflineDevice& d) { d.SetServerRunning(false); },
+                                 [](OfflineDevice& d) { d.SetServerRunning(true); }, 2.0, 8},
+                      OutageCase{"StreamKilled", [](OfflineDevice& d) { d.KillStream(); },
+                                 [](OfflineDevice&) {}, 0.0, 0},
+                      OutageCase{"ServerStalled", [](OfflineDevice& d) { d.SetStalled(true); },
+                                 [](OfflineDevice& d) { d.SetStalled(false); }, 2.0, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerBufferTest, OnlyStreamsThatStartedAreCounted)
+{
+    ServerBuffer server;
+    // GIVEN no server: a stream is asked for again and again, and none starts
+    server.offline->SetServerRunning(false);
+    server.engine->HoldStream();
+    server.impulse->Play();
+    server.Hear(kRate);
+    server.impulse->Play();
+    EXPECT_EQ(server.engine->StreamsOpened(), 0);
+    // WHEN the server comes, THEN one starts
+    server.offline->SetServerRunning(true);
+    server.Hear(kRate);
+    EXPECT_EQ(server.engine->StreamsOpened(), 1);
+    EXPECT_EQ(server.offline->StreamsStarted(), 1);
 }
 
 TEST(ServerBufferTest, ANoteStartsWithinTheSynthsLeadOfBeingAsked)

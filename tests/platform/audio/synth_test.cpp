@@ -121,7 +121,7 @@ TEST(SineVoiceTest, StartsAndStopsWithoutAClick)
 {
     auto device = std::make_unique<OfflineDevice>(kRate, 512);
     OfflineDevice* offline = device.get();
-    Engine engine(std::move(device));
+    Engine engine(std::move(device), [offline] { return offline->ReadFrame() * 1e6 / kRate; });
     Synth synth(&engine, kNoSoundFont);
     std::vector<float> out;
     auto render = [&](int frames) {

@@ -18,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/containercontrol.h"
 #include "platform/ui/menuitem.h"
+#include "platform/ui/modalscope.h"
 #include "platform/ui/rectcontrol.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window.h"
@@ -53,7 +54,8 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
         },
         [this](const Timer& timer, double heardAtUs, std::optional<double> movedToUs) {
             ClickMoved(timer, heardAtUs, movedToUs);
-        });
+        },
+        [this](const Timer& timer, double heardAtUs) { DropHeldChanges(timer, heardAtUs); });
     m_showTimer = std::make_unique<QTimer>();
     m_showTimer->setSingleShot(true);
     m_showTimer->setTimerType(Qt::PreciseTimer);
@@ -246,6 +248,24 @@ void QtBackend::ClickMoved(const Timer& timer, double heardAtUs, std::optional<d
         ArmShowTimer();
     else
         ShowHeldChanges();
+}
+
+void QtBackend::DropHeldChanges(const Timer& timer, double heardAtUs)
+{
+    m_held.remove_if([&](const HeldChanges& held) {
+        return held.timer == &timer && held.showAtUs == heardAtUs;
+    });
+    ArmShowTimer();
+}
+
+bool QtBackend::DeliverInput(const std::function<bool()>& deliver)
+{
+    // Refused under a modal box: nothing to act on.
+    if (ModalScope::Active()) return deliver();
+    m_timers->TakeBack();
+    const bool delivered = deliver();
+    m_timers->FireTakenBack();
+    return delivered;
 }
 
 void QtBackend::ArmShowTimer()

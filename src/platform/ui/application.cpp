@@ -40,7 +40,7 @@ bool Application::Invoke(const std::string& itemName, const MenuItem* item)
 bool Application::UserChooseMenuItem(const std::string& itemName)
 {
     bool handled = false;
-    detail::Deliver([&] { handled = InvokeMenuItem(itemName); });
+    detail::DeliverInput([&] { handled = InvokeMenuItem(itemName); });
     return handled;
 }
 
@@ -51,7 +51,7 @@ bool Application::UserShortcut(Window& front, const std::string& key)
     const auto item = bar->ItemForShortcut(key);
     if (!item) return false;
     bool handled = false;
-    detail::Deliver([&] { handled = Invoke(item->Name(), item.get()); });
+    detail::DeliverInput([&] { handled = Invoke(item->Name(), item.get()); });
     return handled;
 }
 

@@ -77,9 +77,10 @@ double StreamSchedule::HeardAtUs(const audio::Engine& engine, double wokeUs) con
     return wokeUs;
 }
 
-bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame)
+bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame, double marginUs)
 {
-    return static_cast<double>(frame) >= FrameOfWake(engine, engine.SteadyMicroseconds());
+    return static_cast<double>(frame) >=
+           FrameOfWake(engine, engine.SteadyMicroseconds() + marginUs);
 }
 
 std::int64_t StreamSchedule::SkipFirst(const audio::Engine& engine)

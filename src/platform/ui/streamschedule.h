@@ -35,8 +35,9 @@ public:
     std::int64_t DueFrame() const;
     // The steady time the next firing is heard at (an estimate off the grid).
     double HeardAtUs(const audio::Engine& engine, double wokeUs) const;
-    // Whether the server has yet to take `frame`: what is placed there can still change.
-    static bool Untaken(const audio::Engine& engine, std::int64_t frame);
+    // Whether the server has yet to take `frame`, with marginUs to spare: what is placed there
+    // can still change.
+    static bool Untaken(const audio::Engine& engine, std::int64_t frame, double marginUs = 0);
     // Just after Restart: the new grid's first firing counts as made, a firing of the old grid
     // that ran ahead standing for it. Returns its frame; Engine::kNow when the grid is not on
     // the frames.

@@ -20,6 +20,10 @@ public:
     std::shared_ptr<platform::StaticText> Count;
     std::shared_ptr<platform::Timer> Beat;
     std::shared_ptr<platform::Sound> click;
+    std::shared_ptr<platform::Sound> accentClick;  // played instead while accented
+    std::shared_ptr<platform::PushButton> Accent;  // toggles the accent
+    std::shared_ptr<platform::PushButton> Stop;
+    bool accented = false;
     int beats = 0;
 
     void Layout() override
@@ -42,8 +46,15 @@ public:
         Beat->Action = [this] {
             ++beats;
             Count->SetText(std::to_string(beats));
-            if (click) click->Play();
+            if (auto sound = accented && accentClick ? accentClick : click) sound->Play();
         };
+        Beat->SaveState = [this] { return [this, kept = beats] { beats = kept; }; };
+        Accent = std::make_shared<platform::PushButton>();
+        AddControl("Accent", Accent);
+        Accent->Action = [this] { accented = !accented; };
+        Stop = std::make_shared<platform::PushButton>();
+        AddControl("Stop", Stop);
+        Stop->Action = [this] { Beat->SetMode(0); };
     }
 };
 
@@ -231,6 +242,45 @@ TEST(StreamTimerTest, AFiringThatRanAheadOfATempoChangeIsTheNewGridsFirst)
     EXPECT_EQ(beat.stream.onsets[0] - clipLead, newFirst);
     EXPECT_EQ(engine.Figures().oldGridHeard, 0);
     EXPECT_EQ(engine.Figures().restarts, 1);
+}
+
+// The user acts after a firing ran ahead but before its click is heard: the input acts on that
+// beat. An accent toggled makes it the accent; a Stop leaves it unheard and unshown.
+TEST(StreamTimerTest, InputBeforeAClickIsHeardActsOnThatBeat)
+{
+    struct Case {
+        const char* name;
+        bool stops;
+    };
+    for (const Case& c : {Case{"accent toggled", false}, Case{"stopped", true}}) {
+        SCOPED_TRACE(c.name);
+        // GIVEN the first firing has placed its plain click, a wake lead before it is heard
+        FiredAhead beat;
+        beat.window->accentClick = platform::Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtock.wav");
+        QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 1, 5000);
+        ASSERT_EQ(beat.stream.device->Events().size(), 1u);
+        // WHEN the user clicks a button 100 ms later, before the click is heard
+        beat.RunTo(beat.TimeOf(beat.first) - Engine::kWakeLeadUs + 100'000);
+        (c.stops ? beat.window->Stop : beat.window->Accent)->UserClick();
+        beat.RunTo(beat.TimeOf(beat.first) + 100'000);
+        QTest::qWait(50);
+        const auto& events = beat.stream.device->Events();
+        if (c.stops) {
+            // THEN nothing is heard, the count is back where it was and so is the display
+            EXPECT_EQ(beat.stream.loudSamples, 0);
+            EXPECT_EQ(beat.window->beats, 0);
+            EXPECT_EQ(beat.label->text(), QString("0"));
+            continue;
+        }
+        // THEN the beat is played again, on its frame, with the accent, and heard once
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].frame, beat.first);
+        EXPECT_EQ(events[1].name, "freshtock.wav");
+        EXPECT_EQ(beat.stream.onsets.size(), 1u);
+        EXPECT_EQ(beat.window->beats, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(beat.label->text(), QString("1"), 5000);
+        EXPECT_EQ(beat.stream.engine->Figures().restarts, 0);
+    }
 }
 
 }  // namespace

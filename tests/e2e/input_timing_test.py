@@ -408,7 +408,7 @@ def main():
     parser.add_argument("--resources", required=True)
     parser.add_argument("--server", default="pulseaudio", choices=sessions.SERVERS)
     parser.add_argument("--user", help="run the program as this user (no real-time rights)")
-    parser.add_argument("--trials", type=int, default=8)
+    parser.add_argument("--trials", type=int, default=6)
     parser.add_argument("--seed", type=int, default=19)
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()

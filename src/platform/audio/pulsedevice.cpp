@@ -235,16 +235,19 @@ void PulseDevice::Serve()
     }
     // The position is interpolated between the server's reports; one now and then keeps it true
     // (each is a round trip that wakes this thread, so not one per write).
-    if (running &&
-        position.steadyUs - m_timingAskedUs >= (position.timed ? kTimingEveryUs : 5'000)) {
+    // While the stream starts its clock settles: ask often, so the first beat is placed on a
+    // true mapping.
+    const bool settling =
+        running && (!position.timed || position.steadyUs - m_readyUs < FrameClock::kSettlingUs);
+    if (running && position.steadyUs - m_timingAskedUs >= (settling ? 5'000 : kTimingEveryUs)) {
         m_timingAskedUs = position.steadyUs;
         if (pa_operation* asked = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
             pa_operation_unref(asked);
     }
     const double waitUs = m_engine->Service(running);
     RestoreWriteIndex();
-    // Until the server has said where it plays, ask again soon.
-    Schedule(running && !position.timed ? 5'000 : waitUs);
+    // Until the server has said where it plays, and while the clock settles, ask again soon.
+    Schedule(settling && (waitUs < 0 || waitUs > 5'000) ? 5'000 : waitUs);
 }
 
 void PulseDevice::Schedule(double waitUs)

@@ -56,6 +56,7 @@ private:
     TimerSchedule m_frames;
     TimerSchedule m_steady;  // on the loop's clock, until the grid is on frames
     bool m_onFrames = false;
+    bool m_firm = false;      // the grid's frames are fixed: a firing was made on them
     bool m_firedOff = false;  // a firing was made on the loop's clock
     double m_startUs = 0;
     int m_periodMs = 0;

@@ -152,13 +152,16 @@ def started(run, period_ms):
 
 # ---- cases ----
 
-def case_first_start(session, args, rng):
-    """The first beat after the first Start after launch: one period after the press, by key and
-    by a click on Start."""
-    out = Outcome("first beat after the first Start, minus one period")
+def first_start(session, args, what, wait_s, resume_ms=None):
+    """The first beat after the first Start after launch, pressed wait_s after the window shows:
+    one period after the press, by key and by a click on Start. With resume_ms the sink is
+    suspended at the press and resumes that much later, as an idle sink does for a new stream."""
+    out = Outcome(what)
     for how in ("key", "click"):
         run = Run(session, args, f"first-start-{how}")
-        time.sleep(0.3)
+        time.sleep(wait_s)
+        if resume_ms is not None:
+            session.run("pactl", "suspend-sink", sessions.SINK, "1")
         if how == "key":
             run.drive.key("start", "space")
         else:
@@ -167,6 +170,9 @@ def case_first_start(session, args, rng):
             time.sleep(0.2)
             run.drive.button("press", True)
             run.drive.button("start", False)
+        if resume_ms is not None:
+            wait_until(run.drive.sent[-1].at + resume_ms / 1000.0)
+            session.run("pactl", "suspend-sink", sessions.SINK, "0")
         time.sleep(1.2)
         run.keys("space")
         start = run.drive.sent[[k.what for k in run.drive.sent].index("start")].at
@@ -178,6 +184,17 @@ def case_first_start(session, args, rng):
         run.process.terminate()
         run.process.wait()
     out.report()
+
+
+def case_first_start(session, args, rng):
+    first_start(session, args, "first beat after the first Start, minus one period", 0.3)
+
+
+def case_first_start_resumed(session, args, rng):
+    """Start pressed once the stream of the window's opening has closed, on a sink that resumes
+    50 ms after the press."""
+    first_start(session, args, "first beat after a Start on a resuming sink, minus one period",
+                3.0, resume_ms=50)
 
 
 def playing(session, args, tag, setup_keys, period_ms):
@@ -396,6 +413,18 @@ def case_tempo_keys(session, args, rng):
             time.sleep(0.04)
         return 500.0 * 120 / 180
     tempo_case(session, args, rng, "tempo-keys", gesture, [], 500, "bursts of tempo keys")
+
+
+def case_tempo_key_held(session, args, rng):
+    """A tempo key held down while playing at 120 BPM: the server's auto-repeat sends it on
+    and on; no two clicks come closer than the shortest period in play minus the latency."""
+    def gesture(run):
+        run.drive.auto_repeat(250, 33)
+        # 250 ms to the first repeat, then 30 a second: "m" (+10 BPM) to 240 within a second
+        run.drive.hold("tempo", "m", 1.2)
+        return 250.0
+    tempo_case(session, args, rng, "tempo-key-held", gesture, [], 500, "a tempo key held down",
+               restore=lambda run: run.keys(*(["v"] * 12)))
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

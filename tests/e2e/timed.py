@@ -191,6 +191,25 @@ class Driver:
         self._xtst.XTestFakeKeyEvent(self._display, code, 0, 0)
         self._x11.XSync(self._display, 0)
 
+    def auto_repeat(self, delay_ms, interval_ms):
+        """Turns the X server's key auto-repeat on, at this delay and interval (xset r rate)."""
+        self._x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self._x11.XkbSetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint,
+                                                   ctypes.c_uint]
+        self._x11.XAutoRepeatOn(self._display)
+        use_core_keyboard = 0x100
+        self._x11.XkbSetAutoRepeatRate(self._display, use_core_keyboard, delay_ms, interval_ms)
+        self._x11.XSync(self._display, 0)
+
+    def hold(self, what, key, seconds):
+        """The key held down for `seconds`: the X server repeats it as its auto-repeat says."""
+        code = self._x11.XKeysymToKeycode(self._display, self._x11.XStringToKeysym(key.encode()))
+        self._xtst.XTestFakeKeyEvent(self._display, code, 1, 0)
+        self._sent(what)
+        time.sleep(seconds)
+        self._xtst.XTestFakeKeyEvent(self._display, code, 0, 0)
+        self._x11.XSync(self._display, 0)
+
     def click(self, window, x, y):
         """A click in `window` at (x, y) of its own area; a button acts on the release."""
         # No --sync: it waits for the pointer to move, forever when it is already there.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controlview.h"
+#include "inputclock.h"
 #include "keyrouter.h"
 #include "platform/audio/engine.h"
 #include "platform/ui/application.h"
@@ -63,6 +64,9 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
                      [this] { ShowHeldChanges(); });
     m_keys = std::make_unique<KeyRouter>();
     qApp->installEventFilter(m_keys.get());
+    // Installed last, so it sees an input event before the key router hands it on.
+    m_inputClock = std::make_unique<InputClock>();
+    qApp->installEventFilter(m_inputClock.get());
     SetBackend(this);
 }
 
@@ -73,6 +77,7 @@ void QtBackend::PreferX11()
 
 QtBackend::~QtBackend()
 {
+    qApp->removeEventFilter(m_inputClock.get());
     qApp->removeEventFilter(m_keys.get());
     for (auto& [window, view] : m_windows) delete view;
     m_windows.clear();
@@ -263,7 +268,9 @@ bool QtBackend::DeliverInput(const std::function<bool()>& deliver)
     // Refused under a modal box: nothing to act on.
     if (ModalScope::Active()) return deliver();
     m_timers->TakeBack();
+    if (const auto ageUs = m_inputClock->AgeUs()) m_timers->SetInputTime(Microseconds() - *ageUs);
     const bool delivered = deliver();
+    m_timers->SetInputTime(std::nullopt);
     m_timers->FireTakenBack();
     return delivered;
 }

@@ -23,6 +23,7 @@ class RectControl;
 namespace platform::qt {
 
 class ControlView;
+class InputClock;
 class KeyRouter;
 class TimerDriver;
 class WindowView;
@@ -111,6 +112,7 @@ private:
     double m_clockOriginUs = 0;
     std::unique_ptr<TimerDriver> m_timers;
     std::unique_ptr<KeyRouter> m_keys;
+    std::unique_ptr<InputClock> m_inputClock;
     std::map<const Window*, WindowView*> m_windows;
     std::map<const Control*, std::unique_ptr<ControlView>> m_controls;
     WindowView* m_barWindow = nullptr;

@@ -120,10 +120,18 @@ void TimerDriver::Restart(Entry& entry, const Timer& timer)
     if (wantsStream && !entry.onStream) engine->HoldStream();
     if (!wantsStream) LeaveStream(entry);
     entry.onStream = wantsStream;
+    const double sinceUs = SinceInputUs();
     if (entry.onStream)
-        entry.stream.Restart(*engine, entry.periodMs, m_clockUs());
+        entry.stream.Restart(*engine, entry.periodMs, m_clockUs(), sinceUs);
     else
-        entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
+        entry.schedule.Restart(m_clockUs() - sinceUs, entry.periodMs * 1000.0);
+}
+
+double TimerDriver::SinceInputUs() const
+{
+    if (!m_inputUs) return 0;
+    const double sinceUs = m_clockUs() - *m_inputUs;
+    return sinceUs >= 0 && sinceUs <= kLatestInputUs ? sinceUs : 0;
 }
 
 void TimerDriver::Arm(Entry& entry)

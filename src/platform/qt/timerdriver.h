@@ -67,6 +67,14 @@ public:
     int TakeBack();
     // The input has been handled: the firings taken back run again on their frames.
     void FireTakenBack();
+    // The input being handled happened at inputUs (clockUs), earlier than the loop got round
+    // to it: a countdown it starts or restarts counts from then. nullopt once it is handled.
+    void SetInputTime(std::optional<double> inputUs) { m_inputUs = inputUs; }
+
+    // An input is trusted to have happened this long before it is handled at most: the loop
+    // then still wakes a whole wake lead before the first beat at the fastest tempo (250 ms).
+    // An older stamp is from another clock, or the input waited behind a modal box: now.
+    static constexpr double kLatestInputUs = 100'000;
     // Running timers, for tests.
     std::size_t Count() const { return m_entries.size(); }
 
@@ -98,6 +106,8 @@ private:
         bool takenBack = false;  // it was, and runs again once the input has been handled
     };
     void Restart(Entry& entry, const Timer& timer);
+    // How long ago a countdown that starts now began: the input's age while one is handled.
+    double SinceInputUs() const;
     // The timer stops or restarts its countdown: the clicks it placed ahead are taken out.
     void Cancel(Entry& entry, const Timer& timer, bool stopping);
     // The frame of the last firing if the server has yet to take it, else Engine::kNow.
@@ -118,6 +128,7 @@ private:
     TakenBack m_takenBack;
     std::map<Timer*, Entry> m_entries;
     long long m_nextGeneration = 0;
+    std::optional<double> m_inputUs;
 };
 
 }  // namespace platform::qt

@@ -18,14 +18,15 @@ double StreamSchedule::FrameOfWake(const audio::Engine& engine, double steadyUs)
                                engine.HeardFrame());
 }
 
-void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double clockUs)
+void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double clockUs,
+                             double sinceUs)
 {
-    m_startUs = engine.SteadyMicroseconds();
+    m_startUs = engine.SteadyMicroseconds() - sinceUs;
     m_periodMs = periodMs;
     m_onFrames = false;
     m_firm = false;
     m_firedOff = false;
-    m_steady.Restart(clockUs, periodMs * 1000.0);
+    m_steady.Restart(clockUs - sinceUs, periodMs * 1000.0);
     Anchor(engine);
 }
 

@@ -20,8 +20,8 @@ class Engine;
 // Backends with a real stream use it.
 class StreamSchedule {
 public:
-    // Starts the countdown now: the first firing one period later.
-    void Restart(const audio::Engine& engine, int periodMs, double clockUs);
+    // Starts the countdown sinceUs ago (0: now): the first firing one period later.
+    void Restart(const audio::Engine& engine, int periodMs, double clockUs, double sinceUs = 0);
     // Whether the grid is on the stream's frames (it looks for the stream's clock first).
     bool OnFrames(const audio::Engine& engine);
     // Microseconds from now until the loop is to wake for the next firing (or to look again

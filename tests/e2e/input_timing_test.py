@@ -175,12 +175,15 @@ def first_start(session, args, what, wait_s, resume_ms=None):
             session.run("pactl", "suspend-sink", sessions.SINK, "0")
         time.sleep(1.2)
         run.keys("space")
-        start = run.drive.sent[[k.what for k in run.drive.sent].index("start")].at
+        sent = run.drive.sent[[k.what for k in run.drive.sent].index("start")]
         clicks = run.clicks()
-        late = ms_to_next(clicks, start)
+        late = ms_to_next(clicks, sent.at)
         late = None if late is None else late - 500.0
+        # The server took the press up to this much before `at`.
+        spread = (sent.at - sent.before) * 1000.0
         out.add(late if late is not None else float("nan"),
-                late is not None and abs(late) <= FIRST_START_TOLERANCE_MS, f"by {how}")
+                late is not None and abs(late) <= FIRST_START_TOLERANCE_MS,
+                f"by {how}, sent {spread:.1f} ms before the driver knew")
         run.process.terminate()
         run.process.wait()
     out.report()

@@ -66,8 +66,9 @@ class ClockMap:
 class Keyed:
     """A key or button press, and when it was sent (steady-clock seconds)."""
     what: str  # "start", "stop", "tempo", "note"
-    at: float
+    at: float  # once the server had handled it: the driver may wake late from that on a busy machine
     period_ms: float = 0.0  # the timer's period from then on, for "start" and "tempo"
+    before: float = 0.0  # just before it was sent: the server took it between this and `at`
 
 
 
@@ -179,15 +180,16 @@ class Driver:
     def close(self):
         self._x11.XCloseDisplay(self._display)
 
-    def _sent(self, what, period_ms=0.0):
+    def _sent(self, what, before, period_ms=0.0):
         self._x11.XSync(self._display, 0)
-        self.sent.append(Keyed(what, time.monotonic(), period_ms))
+        self.sent.append(Keyed(what, time.monotonic(), period_ms, before))
 
     def key(self, what, key, period_ms=0.0):
         # The program acts on the key's press.
         code = self._x11.XKeysymToKeycode(self._display, self._x11.XStringToKeysym(key.encode()))
+        before = time.monotonic()
         self._xtst.XTestFakeKeyEvent(self._display, code, 1, 0)
-        self._sent(what, period_ms)
+        self._sent(what, before, period_ms)
         self._xtst.XTestFakeKeyEvent(self._display, code, 0, 0)
         self._x11.XSync(self._display, 0)
 
@@ -204,8 +206,9 @@ class Driver:
     def hold(self, what, key, seconds):
         """The key held down for `seconds`: the X server repeats it as its auto-repeat says."""
         code = self._x11.XKeysymToKeycode(self._display, self._x11.XStringToKeysym(key.encode()))
+        before = time.monotonic()
         self._xtst.XTestFakeKeyEvent(self._display, code, 1, 0)
-        self._sent(what)
+        self._sent(what, before)
         time.sleep(seconds)
         self._xtst.XTestFakeKeyEvent(self._display, code, 0, 0)
         self._x11.XSync(self._display, 0)
@@ -216,15 +219,18 @@ class Driver:
         self.session.run("xdotool", "mousemove", "--window", window, str(x), str(y))
         self._xtst.XTestFakeButtonEvent(self._display, 1, 1, 0)
         self._x11.XSync(self._display, 0)
+        before = time.monotonic()
         self._xtst.XTestFakeButtonEvent(self._display, 1, 0, 0)
-        self._sent("note")
+        self._sent("note", before)
 
     def move(self, what, x, y):
         """The pointer to (x, y) of the screen."""
+        before = time.monotonic()
         self._xtst.XTestFakeMotionEvent(self._display, -1, int(x), int(y), 0)
-        self._sent(what)
+        self._sent(what, before)
 
     def button(self, what, down):
         """The left button pressed (down) or released."""
+        before = time.monotonic()
         self._xtst.XTestFakeButtonEvent(self._display, 1, 1 if down else 0, 0)
-        self._sent(what)
+        self._sent(what, before)

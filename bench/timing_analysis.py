@@ -5,9 +5,13 @@ by the times its chunks arrived (ClockMap), and the keys are timed on the steady
 xdotool sends them. Python standard library only.
 """
 
-import bisect
+import os
 import re
+import sys
 from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "e2e"))
+from timed import ClockMap, Keyed  # noqa: E402,F401
 
 RATE = 48000
 ONE_FRAME_MS = 1000.0 / RATE
@@ -62,60 +66,7 @@ class LogWindow:
             return log.read().decode(errors="replace")
 
 
-# ---- one clock for keys and sound ----
-
-class ClockMap:
-    """Places frames of a recording on the steady clock.
-
-    A chunk ending at frame f cannot arrive before the sink has played f, so the earliest
-    arrivals relative to their frames mark when the sink played them; later arrivals were only
-    held up on the way. The earliest is taken over the second that follows each frame: where
-    the chunks come later for good from some point on (a PipeWire graph that settles anew, or a
-    sink that skipped ahead), the mapping moves from there on."""
-
-    WINDOW_S = 1.0
-
-    def __init__(self, arrivals, rate=RATE):
-        """arrivals: (frames received so far, steady-clock seconds when they had arrived)."""
-        if not arrivals:
-            raise ValueError("no chunk arrived")
-        self.rate = rate
-        self._frames = [frames for frames, _ in arrivals]
-        self._offsets = [t - frames / rate for frames, t in arrivals]
-        late = sorted(o - self._offset(f) for f, o in zip(self._frames, self._offsets))
-        # How much later than the earliest the typical chunk came: the map's uncertainty.
-        self.spread_ms = late[len(late) // 2] * 1000.0
-        # How far the mapping stepped while recording; counted from half a second in, past the
-        # graph settling on the recorder's latency.
-        self.stepped_ms = (self._offset(self._frames[-1]) - self._offset(rate // 2)) * 1000.0
-
-    def _offset(self, frame):
-        window = self.WINDOW_S * self.rate
-        # The last second of the recording shares one window.
-        frame = min(frame, self._frames[-1] - window)
-        first = bisect.bisect_left(self._frames, frame)
-        last = bisect.bisect_right(self._frames, frame + window)
-        return min(self._offsets[first:max(last, first + 1)])
-
-    def seconds(self, frame):
-        return frame / self.rate + self._offset(frame)
-
-    def frame(self, seconds):
-        frame = (seconds - min(self._offsets)) * self.rate
-        for _ in range(3):  # the offset changes only where the chunks came later for good
-            frame = (seconds - self._offset(frame)) * self.rate
-        return frame
-
-
 # ---- what the keys did ----
-
-@dataclass
-class Keyed:
-    """A key or button press, and when it was sent (steady-clock seconds)."""
-    what: str  # "start", "stop", "tempo", "note"
-    at: float
-    period_ms: float = 0.0  # the timer's period from then on, for "start" and "tempo"
-
 
 @dataclass
 class ScenarioFigures:

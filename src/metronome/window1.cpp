@@ -86,6 +86,14 @@ void Window1::_CreateControls0()
     Timer1->SetMode(platform::Timer::kRepeating);
     Timer1->SetPeriod(1000);
     Timer1->Action = [this] { Timer1_Action(); };
+    // A beat fired ahead of its click and taken back, because the user did something before the
+    // click was heard, leaves the counters as they were: the input acts on that beat.
+    Timer1->SaveState = [this] {
+        return [this, beat = BeatCounter, cycles = total_cycles] {
+            BeatCounter = beat;
+            total_cycles = cycles;
+        };
+    };
 
     PushButton1 = Add<platform::PushButton>("PushButton1");
     PushButton1->SetTextSize(16);

@@ -36,6 +36,24 @@ START_BUTTON = (100 + 98 // 2, 257 + 31 // 2)  # PushButton1
 TEMPO_UP_10 = (251 + 29 // 2, 305 + 20 // 2)  # PushButton5 ">>"
 
 
+def content_origin(session, window):
+    """Screen position of the main window's content area's top-left corner.
+
+    The menu bar is drawn above the content area, so the content is found by its beat panel:
+    the first row with a run of the panel's width in its black or red."""
+    width, height, rows = session.pixels(window)
+    panel_colours = (b"\0\0\0", b"\xff\0\0")
+    for y, row in enumerate(rows):
+        for colour in panel_colours:
+            x = row.find(colour * PANEL[2])
+            while x >= 0 and x % 3:
+                x = row.find(colour * PANEL[2], x + 1)
+            if x >= 0:
+                wx, wy, _, _, _ = session.placement(window)
+                return (wx + x // 3 - PANEL[0], wy + y - PANEL[1])
+    raise AssertionError("the beat panel is not on screen")
+
+
 class Program:
     """One run of the program on a session."""
 
@@ -53,23 +71,9 @@ class Program:
         return self.session.run("xdotool", "getwindowname", self.window).stdout.strip()
 
     def origin(self):
-        """Screen position of the content area's top-left corner.
-
-        The menu bar is drawn above the content area, so the content is found by its beat panel:
-        the first row with a run of the panel's width in its black or red."""
+        """Screen position of the content area's top-left corner."""
         if self._origin is None:
-            width, height, rows = self.session.pixels(self.window)
-            panel_colours = (b"\0\0\0", b"\xff\0\0")
-            for y, row in enumerate(rows):
-                for colour in panel_colours:
-                    x = row.find(colour * PANEL[2])
-                    while x >= 0 and x % 3:
-                        x = row.find(colour * PANEL[2], x + 1)
-                    if x >= 0:
-                        wx, wy, _, _, _ = self.session.placement(self.window)
-                        self._origin = (wx + x // 3 - PANEL[0], wy + y - PANEL[1])
-                        return self._origin
-            raise AssertionError("the beat panel is not on screen")
+            self._origin = content_origin(self.session, self.window)
         return self._origin
 
     def click(self, control):
@@ -1018,20 +1022,9 @@ def main():
                         help="the private sound server (default: the one the machine has)")
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
-    try:
-        with sessions.Session(args.case.replace("_", "-"), keep=args.keep,
-                              window_manager=args.window_manager, server=args.server) as session:
-            print(f"sound server: {sessions.SERVER_NAMES[session.server]}")
-            try:
-                CASES[args.case](session, args)
-            except BaseException:
-                session.keep = True
-                print(f"session folder kept for inspection: {session.root}", file=sys.stderr)
-                raise
-    except sessions.Unavailable as reason:
-        print(f"SKIPPED: {reason}")
-        return sessions.SKIP
-    return 0
+    return sessions.run_case(args.case.replace("_", "-"), lambda s: CASES[args.case](s, args),
+                             keep=args.keep, window_manager=args.window_manager,
+                             server=args.server)
 
 
 if __name__ == "__main__":

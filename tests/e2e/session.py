@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -546,3 +547,21 @@ class Recording:
     def stop(self):
         _stop(self.process)
         self._out.close()
+
+
+def run_case(name, case, keep=False, **session_args):
+    """Runs case(session) on a session of its own; the exit code (SKIP when the machine cannot
+    give a session). A failing case keeps the session folder for inspection."""
+    try:
+        with Session(name, keep=keep, **session_args) as session:
+            print(f"sound server: {SERVER_NAMES[session.server]}")
+            try:
+                case(session)
+            except BaseException:
+                session.keep = True
+                print(f"session folder kept for inspection: {session.root}", file=sys.stderr)
+                raise
+    except Unavailable as reason:
+        print(f"SKIPPED: {reason}")
+        return SKIP
+    return 0

@@ -5,6 +5,7 @@
 #include "metronome/fswindow.h"
 #include "metronome/sounds.h"
 #include "metronome/window1.h"
+#include "platform/ui/firingjournal.h"
 #include "support/brevolatest.h"
 
 namespace brevola::test {
@@ -242,6 +243,47 @@ TEST_F(BeatTest, ABeatCreatesTheViewHiddenAndWritesItOnlyWhileVisible)
     EXPECT_FALSE(fresh->Visible());
     EXPECT_EQ(fresh->StaticText1->Text(), "0");
     EXPECT_EQ(fresh->Rectangle1->FillColor(), kBlack);
+}
+
+// A beat fired ahead of its click and taken back (the user acted before the click was heard)
+// leaves the window as the beat before it left it, the last beat of a cycle included, so the
+// input acts on that beat.
+TEST_F(BeatTest, ABeatTakenBackLeavesTheCountersAndDisplayAsTheBeatBeforeIt)
+{
+    struct Case {
+        const char* name;
+        int beatsBefore;  // beats played before the one taken back, of 4 per cycle
+    };
+    const Case cases[] = {{"mid-cycle", 1}, {"last of the cycle", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // GIVEN a running beat with beat 1 accented, some beats played
+        w->BeatCounter = 0;
+        Prepare(4, {1});
+        w->PushButton1->Push();
+        for (int i = 0; i < c.beatsBefore; ++i) Beat();
+        const int cycles = w->total_cycles;
+        const std::string number = w->StaticText1->Text();
+        const std::string caption = w->BevelButton1->Caption();
+        const platform::Color fill = w->Rectangle1->FillColor();
+        // WHEN the next beat fires into a journal and is taken back
+        platform::FiringJournal journal;
+        ASSERT_TRUE(w->Timer1->Fire(&journal));
+        ASSERT_NE(w->StaticText1->Text(), number);
+        journal.Undo();
+        // THEN the counters and the display are those of the beat before
+        EXPECT_EQ(w->BeatCounter, c.beatsBefore);
+        EXPECT_EQ(w->total_cycles, cycles);
+        EXPECT_EQ(w->StaticText1->Text(), number);
+        EXPECT_EQ(w->ProgressBar1->Value(), c.beatsBefore);
+        EXPECT_EQ(w->BevelButton1->Caption(), caption);
+        EXPECT_EQ(w->Rectangle1->FillColor(), fill);
+        // AND the beat played again is that same beat
+        ForgetPlays();
+        ASSERT_TRUE(w->Timer1->Fire());
+        EXPECT_EQ(w->StaticText1->Text(), std::to_string(c.beatsBefore + 1));
+        w->PushButton1->Push();
+    }
 }
 
 }  // namespace

@@ -11,15 +11,17 @@ class Fluid;
 // through the queue.
 struct Command {
     enum class Kind { Play, Cancel, Note, Program, NotesOff, AddFont };
-    // Why a timer's plays are cancelled: it stopped, or its countdown restarted (a new tempo).
-    enum class Reason { Stop, Restart };
+    // Why a timer's plays are cancelled: it stopped, its countdown restarted (a new tempo), or
+    // one firing that ran ahead is taken back to be fired again.
+    enum class Reason { Stop, Restart, TakeBack };
 
     static constexpr std::int64_t kNow = -1;  // Play at the first frame that can still change
 
     Kind kind = Kind::Play;
     const Clip* clip = nullptr;    // Play
     float gain = 0.0f;             // Play
-    std::int64_t frame = kNow;     // Play; Cancel: a firing that ran ahead, kept (kNow: none)
+    std::int64_t frame = kNow;     // Play; Cancel: a firing that ran ahead, kept (kNow: none),
+                                   // or the one taken back
     std::int64_t to = kNow;        // Cancel: where that firing's plays go
     std::uintptr_t tag = 0;        // Play, Cancel: the timer whose firing played it, or 0
     Reason reason = Reason::Stop;  // Cancel

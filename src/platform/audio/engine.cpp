@@ -170,6 +170,18 @@ void Engine::CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_
     Send(command);
 }
 
+void Engine::CancelFiring(std::uintptr_t tag, std::int64_t frame)
+{
+    const Command command{
+        .kind = Command::Kind::Cancel,
+        .frame = frame,
+        .tag = tag,
+        .reason = Command::Reason::TakeBack,
+        .steadyUs = SteadyMicroseconds(),
+    };
+    Send(command);
+}
+
 void Engine::HoldStream()
 {
     m_holds.fetch_add(1, std::memory_order_relaxed);
@@ -435,6 +447,11 @@ void Engine::Apply(const Command& command, std::int64_t committed, bool live, Sp
 {
     switch (command.kind) {
     case Command::Kind::Play: {
+        // Played again after a take-back that came too late: the first one is heard.
+        if (command.tag != 0 && command.tag == m_keptTag && command.frame == m_keptFrame) {
+            command.clip->voices.fetch_sub(1, std::memory_order_release);
+            break;
+        }
         std::int64_t start = command.frame;
         const auto drop = [&] {
             command.clip->voices.fetch_sub(1, std::memory_order_release);
@@ -461,6 +478,13 @@ void Engine::Apply(const Command& command, std::int64_t committed, bool live, Sp
         break;
     }
     case Command::Kind::Cancel: {
+        if (command.reason == Command::Reason::TakeBack) {
+            const bool taken = command.frame < committed;
+            m_keptTag = taken ? command.tag : 0;
+            m_keptFrame = taken ? command.frame : kNow;
+            if (!taken) m_timeline.Cancel(command.tag, command.frame, committed, changed);
+            break;
+        }
         // Kept plays are those the server has taken already; the ones heard after the handler
         // ran are what the listener still gets of the old grid.
         const bool timed = m_clock.Settled();

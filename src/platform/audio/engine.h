@@ -148,6 +148,10 @@ public:
     // instead, the new grid's first frame, unless the server has taken them already.
     void CancelPlays(std::uintptr_t tag, Command::Reason reason, std::int64_t keepFrame = kNow,
                      std::int64_t keepTo = kNow);
+    // Takes out the plays of `tag` at `frame` (one firing that ran ahead) to be played again,
+    // unless the server has taken that frame: then they stay, and the plays of `tag` at `frame`
+    // that follow are dropped, so the firing is heard once either way.
+    void CancelFiring(std::uintptr_t tag, std::int64_t frame);
     // A stream is kept running while held (a timer counts on its frames), even in silence.
     void HoldStream();
     void ReleaseStream();
@@ -227,6 +231,8 @@ private:
     std::atomic<double> m_latestNoteUs{0};
 
     // Service thread only.
+    std::uintptr_t m_keptTag = 0;  // a firing that could not be taken back: its replays go
+    std::int64_t m_keptFrame = kNow;
     Mixer m_mixer;
     Timeline m_timeline;
     bool m_live = false;           // a stream runs and has been placed on the count

@@ -11,7 +11,8 @@ void FrameClock::Reset() { m_settled.store(false, std::memory_order_release); }
 void FrameClock::Report(double steadyUs, std::int64_t heardFrame) noexcept
 {
     const double offset = steadyUs - static_cast<double>(heardFrame) * m_usPerFrame;
-    if (!Settled()) {
+    if (!Settled()) m_firstReportUs = steadyUs;
+    if (steadyUs - m_firstReportUs < kSettlingUs) {
         m_trackedUs = offset;
     } else if (std::abs(offset - m_trackedUs) > kJumpUs) {
         m_jumps.fetch_add(1, std::memory_order_relaxed);

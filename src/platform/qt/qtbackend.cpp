@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "controlview.h"
+#include "inputclock.h"
 #include "keyrouter.h"
 #include "platform/audio/engine.h"
 #include "platform/core/specialfolder.h"
 #include "platform/ui/application.h"
 #include "platform/ui/containercontrol.h"
 #include "platform/ui/menuitem.h"
+#include "platform/ui/modalscope.h"
 #include "platform/ui/rectcontrol.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window.h"
@@ -60,7 +62,8 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
         },
         [this](const Timer& timer, double heardAtUs, std::optional<double> movedToUs) {
             ClickMoved(timer, heardAtUs, movedToUs);
-        });
+        },
+        [this](const Timer& timer, double heardAtUs) { DropHeldChanges(timer, heardAtUs); });
     m_showTimer = std::make_unique<QTimer>();
     m_showTimer->setSingleShot(true);
     m_showTimer->setTimerType(Qt::PreciseTimer);
@@ -68,6 +71,9 @@ QtBackend::QtBackend(int& argc, char** argv) : m_previous(CurrentBackend())
                      [this] { ShowHeldChanges(); });
     m_keys = std::make_unique<KeyRouter>();
     qApp->installEventFilter(m_keys.get());
+    // Installed last, so it sees an input event before the key router hands it on.
+    m_inputClock = std::make_unique<InputClock>();
+    qApp->installEventFilter(m_inputClock.get());
     SetBackend(this);
 }
 
@@ -78,6 +84,7 @@ void QtBackend::PreferX11()
 
 QtBackend::~QtBackend()
 {
+    qApp->removeEventFilter(m_inputClock.get());
     qApp->removeEventFilter(m_keys.get());
     for (auto& [window, view] : m_windows) delete view;
     m_windows.clear();
@@ -259,6 +266,26 @@ void QtBackend::ClickMoved(const Timer& timer, double heardAtUs, std::optional<d
         ArmShowTimer();
     else
         ShowHeldChanges();
+}
+
+void QtBackend::DropHeldChanges(const Timer& timer, double heardAtUs)
+{
+    m_held.remove_if([&](const HeldChanges& held) {
+        return held.timer == &timer && held.showAtUs == heardAtUs;
+    });
+    ArmShowTimer();
+}
+
+bool QtBackend::DeliverInput(const std::function<bool()>& deliver)
+{
+    // Refused under a modal box: nothing to act on.
+    if (ModalScope::Active()) return deliver();
+    m_timers->TakeBack();
+    if (const auto ageUs = m_inputClock->AgeUs()) m_timers->SetInputTime(Microseconds() - *ageUs);
+    const bool delivered = deliver();
+    m_timers->SetInputTime(std::nullopt);
+    m_timers->FireTakenBack();
+    return delivered;
 }
 
 void QtBackend::ArmShowTimer()

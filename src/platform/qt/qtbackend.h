@@ -23,6 +23,7 @@ class RectControl;
 namespace platform::qt {
 
 class ControlView;
+class InputClock;
 class KeyRouter;
 class TimerDriver;
 class WindowView;
@@ -75,6 +76,7 @@ public:
     void ReportException(const std::string& what) override;
     int Run(const std::function<void()>& start) override;
     void Quit(int code) override;
+    bool DeliverInput(const std::function<bool()>& deliver) override;
 
 private:
     friend class WindowView;
@@ -86,6 +88,9 @@ private:
     // The timer's click that was to be heard at heardAtUs moved (a restart kept its firing for
     // the new grid), or was taken out (none): its held changes follow it, or are shown now.
     void ClickMoved(const Timer& timer, double heardAtUs, std::optional<double> movedToUs);
+    // The timer's firing whose click was to be heard at heardAtUs was taken back: its held
+    // changes are dropped (the model has its old values again).
+    void DropHeldChanges(const Timer& timer, double heardAtUs);
     void ShowHeldChanges();
     void ArmShowTimer();
     // A control's change reaches its widget (and the widgets lying on it).
@@ -107,6 +112,7 @@ private:
     double m_clockOriginUs = 0;
     std::unique_ptr<TimerDriver> m_timers;
     std::unique_ptr<KeyRouter> m_keys;
+    std::unique_ptr<InputClock> m_inputClock;
     std::map<const Window*, WindowView*> m_windows;
     std::map<const Control*, std::unique_ptr<ControlView>> m_controls;
     WindowView* m_barWindow = nullptr;

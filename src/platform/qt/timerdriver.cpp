@@ -10,9 +10,9 @@
 namespace platform::qt {
 
 TimerDriver::TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring,
-                         ClickMoved clickMoved)
+                         ClickMoved clickMoved, TakenBack takenBack)
     : m_clockUs(std::move(clockUs)), m_streamFiring(std::move(streamFiring)),
-      m_clickMoved(std::move(clickMoved))
+      m_clickMoved(std::move(clickMoved)), m_takenBack(std::move(takenBack))
 {}
 
 namespace {
@@ -46,8 +46,9 @@ void TimerDriver::Cancel(Entry& entry, const Timer& timer, bool stopping)
 std::int64_t TimerDriver::RanAhead(const Entry& entry) const
 {
     const audio::Engine* engine = audio::Engine::Current();
-    if (!entry.onStream || !engine || entry.firedFrame == audio::Engine::kNow ||
-        !StreamSchedule::Untaken(*engine, entry.firedFrame))
+    // A firing taken back has no click to keep or take out.
+    if (!entry.onStream || !engine || entry.takenBack || entry.firedFrame == audio::Engine::kNow ||
+        !StreamSchedule::Untaken(*engine, entry.firedFrame, kTakeBackMarginUs))
         return audio::Engine::kNow;
     return entry.firedFrame;
 }
@@ -100,6 +101,8 @@ void TimerDriver::Changed(Timer& timer, bool restartCountdown)
         if (!added && ranAhead == audio::Engine::kNow) Cancel(entry, timer, false);
         Restart(entry, timer);
         entry.firedFrame = audio::Engine::kNow;
+        entry.journal.reset();
+        entry.takenBack = false;
         if (ranAhead != audio::Engine::kNow) KeepForNewGrid(entry, timer, ranAhead);
         entry.generation = ++m_nextGeneration;
         entry.held = false;
@@ -117,10 +120,18 @@ void TimerDriver::Restart(Entry& entry, const Timer& timer)
     if (wantsStream && !entry.onStream) engine->HoldStream();
     if (!wantsStream) LeaveStream(entry);
     entry.onStream = wantsStream;
+    const double sinceUs = SinceInputUs();
     if (entry.onStream)
-        entry.stream.Restart(*engine, entry.periodMs, m_clockUs());
+        entry.stream.Restart(*engine, entry.periodMs, m_clockUs(), sinceUs);
     else
-        entry.schedule.Restart(m_clockUs(), entry.periodMs * 1000.0);
+        entry.schedule.Restart(m_clockUs() - sinceUs, entry.periodMs * 1000.0);
+}
+
+double TimerDriver::SinceInputUs() const
+{
+    if (!m_inputUs) return 0;
+    const double sinceUs = m_clockUs() - *m_inputUs;
+    return sinceUs >= 0 && sinceUs <= kLatestInputUs ? sinceUs : 0;
 }
 
 void TimerDriver::Arm(Entry& entry)
@@ -156,8 +167,17 @@ void TimerDriver::Due(Timer* timer)
     }
     const long long generation = it->second.generation;
     // The handler may stop, restart or destroy the timer; the entry is looked up afresh.
-    const bool delivered =
-        onStream ? FireOnStream(it->second, *timer, *engine, now) : timer->Fire();
+    bool delivered = true;
+    if (onStream) {
+        // A firing off the grid (made up after a modal box, or before the stream ran) plays at
+        // the first free frame.
+        const std::int64_t frame = it->second.stream.DueFrame();
+        const double heardAtUs = it->second.stream.HeardAtUs(*engine, now);
+        if (frame != audio::Engine::kNow) engine->Report().AddWakeUp(heardAtUs - now);
+        delivered = FireOnStream(it->second, *timer, *engine, frame, heardAtUs);
+    } else {
+        delivered = timer->Fire();
+    }
     it = m_entries.find(timer);
     if (it == m_entries.end() || it->second.generation != generation) return;
     if (!delivered) {
@@ -182,16 +202,16 @@ void TimerDriver::Due(Timer* timer)
     Arm(entry);
 }
 
-bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, double wokeUs)
+bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine,
+                               std::int64_t frame, double heardAtUs)
 {
-    const std::int64_t frame = entry.stream.DueFrame();
-    // A firing off the grid (made up after a modal box, or before the stream ran) plays at the
-    // first free frame.
-    const double heardAtUs = entry.stream.HeardAtUs(engine, wokeUs);
     const long long generation = entry.generation;
-    if (frame != audio::Engine::kNow) engine.Report().AddWakeUp(heardAtUs - wokeUs);
     const audio::Engine::FiringScope scope(engine, frame, TagOf(timer));
-    const auto fire = [&timer] { return timer.Fire(); };
+    // Only a firing on the grid can be taken back and played again on the same frame.
+    auto journal = frame != audio::Engine::kNow ? std::make_unique<FiringJournal>() : nullptr;
+    entry.journal.reset();
+    entry.takenBack = false;
+    const auto fire = [&timer, &journal] { return timer.Fire(journal.get()); };
     const bool delivered = m_streamFiring ? m_streamFiring(timer, heardAtUs, fire) : fire();
     // The entry may be gone: the handler may have stopped or destroyed the timer.
     if (delivered && m_entries.count(&timer)) {
@@ -206,9 +226,44 @@ bool TimerDriver::FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine
         if (after.generation == generation) {
             after.firedFrame = frame;
             after.firedHeardUs = heardAtUs;
+            after.journal = std::move(journal);
         }
     }
     return delivered;
+}
+
+int TimerDriver::TakeBack()
+{
+    audio::Engine* engine = audio::Engine::Current();
+    if (!engine) return 0;
+    int takenBack = 0;
+    for (auto& [timer, entry] : m_entries) {
+        if (!entry.journal || RanAhead(entry) == audio::Engine::kNow) continue;
+        engine->CancelFiring(TagOf(*timer), entry.firedFrame);
+        if (m_takenBack) m_takenBack(*timer, entry.firedHeardUs);
+        const auto journal = std::move(entry.journal);
+        journal->Undo();
+        entry.takenBack = true;
+        ++takenBack;
+    }
+    return takenBack;
+}
+
+void TimerDriver::FireTakenBack()
+{
+    audio::Engine* engine = audio::Engine::Current();
+    std::vector<Timer*> again;
+    for (auto& [timer, entry] : m_entries)
+        if (entry.takenBack) again.push_back(timer);
+    for (Timer* timer : again) {
+        // An earlier one's handler may have stopped or restarted this timer.
+        const auto it = m_entries.find(timer);
+        if (it == m_entries.end() || !it->second.takenBack) continue;
+        Entry& entry = it->second;
+        entry.takenBack = false;
+        if (engine && entry.onStream)
+            FireOnStream(entry, *timer, *engine, entry.firedFrame, entry.firedHeardUs);
+    }
 }
 
 void TimerDriver::ReleaseHeld()

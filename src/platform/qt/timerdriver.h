@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/firingjournal.h"
 #include "platform/ui/streamschedule.h"
 #include "platform/ui/timerschedule.h"
 
@@ -27,6 +28,10 @@ namespace platform::qt {
 // firing that ran ahead of a restart, its click not yet taken by the server, becomes the new
 // grid's first firing (its click moves there, its handler does not run again for that slot):
 // as if the handler had run on time, after the restart.
+// The user's input that comes before the click of a firing that ran ahead is heard acts on that
+// firing: the firing is taken back (its click cancelled, its display changes dropped, what its
+// handler changed put back through its FiringJournal), the input is handled, and the firing runs
+// again at the same frame, unless the input stopped the timer or restarted its countdown.
 // A firing that a modal box holds back waits; once the box has closed it fires once and the
 // timer keeps to its grid. Event loop thread only.
 class TimerDriver {
@@ -40,16 +45,36 @@ public:
     // movedToUs; none: it was taken out (the timer stopped), its display changes are due now.
     using ClickMoved =
         std::function<void(const Timer& timer, double heardAtUs, std::optional<double> movedToUs)>;
+    // The firing whose click was to be heard at heardAtUs was taken back: its display changes
+    // are not to be shown.
+    using TakenBack = std::function<void(const Timer& timer, double heardAtUs)>;
+
+    // A firing is taken back only while its click lies this far past the first frame that the
+    // server has yet to take, so that the cancel reaches the stream in time.
+    static constexpr double kTakeBackMarginUs = 5'000;
 
     // clockUs: the backend's microsecond clock.
     explicit TimerDriver(std::function<double()> clockUs, StreamFiring streamFiring = {},
-                         ClickMoved clickMoved = {});
+                         ClickMoved clickMoved = {}, TakenBack takenBack = {});
     ~TimerDriver();
 
     // The timer's running state or period changed (Backend::TimerChanged).
     void Changed(Timer& timer, bool restartCountdown);
     // A modal box has closed: the timers it held back fire now.
     void ReleaseHeld();
+    // The user's input is about to be handled: firings whose clicks are still to be heard are
+    // taken back. Returns how many.
+    int TakeBack();
+    // The input has been handled: the firings taken back run again on their frames.
+    void FireTakenBack();
+    // The input being handled happened at inputUs (clockUs), earlier than the loop got round
+    // to it: a countdown it starts or restarts counts from then. nullopt once it is handled.
+    void SetInputTime(std::optional<double> inputUs) { m_inputUs = inputUs; }
+
+    // An input is trusted to have happened this long before it is handled at most: the loop
+    // then still wakes a whole wake lead before the first beat at the fastest tempo (250 ms).
+    // An older stamp is from another clock, or the input waited behind a modal box: now.
+    static constexpr double kLatestInputUs = 100'000;
     // Running timers, for tests.
     std::size_t Count() const { return m_entries.size(); }
 
@@ -76,8 +101,13 @@ private:
         // The last firing on the frames whose handler ran, and when its click is heard.
         std::int64_t firedFrame = -1;  // Engine::kNow: none
         double firedHeardUs = 0;
+        // What that firing changed, while it may be taken back.
+        std::unique_ptr<FiringJournal> journal;
+        bool takenBack = false;  // it was, and runs again once the input has been handled
     };
     void Restart(Entry& entry, const Timer& timer);
+    // How long ago a countdown that starts now began: the input's age while one is handled.
+    double SinceInputUs() const;
     // The timer stops or restarts its countdown: the clicks it placed ahead are taken out.
     void Cancel(Entry& entry, const Timer& timer, bool stopping);
     // The frame of the last firing if the server has yet to take it, else Engine::kNow.
@@ -87,14 +117,18 @@ private:
     void LeaveStream(Entry& entry);
     void Arm(Entry& entry);
     void Due(Timer* timer);
-    // Fires the timer, woken at wokeUs on the engine's clock, at its frame of the stream.
-    bool FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, double wokeUs);
+    // Fires the timer at `frame` of the stream (Engine::kNow: off the grid), its click heard at
+    // heardAtUs.
+    bool FireOnStream(Entry& entry, Timer& timer, audio::Engine& engine, std::int64_t frame,
+                      double heardAtUs);
 
     std::function<double()> m_clockUs;
     StreamFiring m_streamFiring;
     ClickMoved m_clickMoved;
+    TakenBack m_takenBack;
     std::map<Timer*, Entry> m_entries;
     long long m_nextGeneration = 0;
+    std::optional<double> m_inputUs;
 };
 
 }  // namespace platform::qt

@@ -51,7 +51,7 @@ bool Application::UserQuit()
 bool Application::UserChooseMenuItem(const std::string& itemName)
 {
     bool handled = false;
-    detail::Deliver([&] { handled = InvokeMenuItem(itemName); });
+    detail::DeliverInput([&] { handled = InvokeMenuItem(itemName); });
     return handled;
 }
 
@@ -62,7 +62,7 @@ bool Application::UserShortcut(Window& front, const std::string& key)
     const auto item = bar->ItemForShortcut(key);
     if (!item) return false;
     bool handled = false;
-    detail::Deliver([&] { handled = Invoke(item->Name(), item.get()); });
+    detail::DeliverInput([&] { handled = Invoke(item->Name(), item.get()); });
     return handled;
 }
 

@@ -45,6 +45,12 @@ public:
     // A menu item's caption, check mark, shortcut or children changed.
     virtual void MenuChanged(MenuItem& item) = 0;
 
+    // The user's input is to reach the system's code: `deliver` hands it over and says whether
+    // it did. A backend that fires timers ahead of the moment they stand for takes back, first,
+    // the firings that have not been heard yet, so the input acts on them, and fires them again
+    // after it.
+    virtual bool DeliverInput(const std::function<bool()>& deliver) { return deliver(); }
+
     // Backend -> model services.
     virtual double Microseconds() = 0;
     // Shows a modal message box and returns when the user closed it. The model has already

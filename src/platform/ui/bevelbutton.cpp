@@ -7,7 +7,7 @@ namespace platform {
 bool BevelButton::UserClick()
 {
     if (!Reachable()) return false;
-    return detail::Deliver([this] {
+    return detail::DeliverInput([this] {
         if (m_buttonType == 1) SetValue(!m_value);
         if (Action) Action();
     });

@@ -17,7 +17,7 @@ void CheckBox::SetState(int state)
 bool CheckBox::UserClick()
 {
     if (!Reachable()) return false;
-    return detail::Deliver([this] { SetValue(!Value()); });
+    return detail::DeliverInput([this] { SetValue(!Value()); });
 }
 
 }  // namespace platform

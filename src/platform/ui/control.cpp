@@ -25,6 +25,16 @@ void Control::Changed(Property property)
     if (auto* backend = CurrentBackend()) backend->ControlChanged(*this, property);
 }
 
+void Control::KeepForTakeBack(std::function<void()> restore, Property property)
+{
+    FiringJournal::Keep([weak = weak_from_this(), restore = std::move(restore), property] {
+        const auto self = weak.lock();
+        if (!self) return;
+        restore();
+        self->Changed(property);
+    });
+}
+
 void Control::RaiseOpen()
 {
     if (Open) Open();

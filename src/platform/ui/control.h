@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "firingjournal.h"
 #include "property.h"
 
 namespace platform {
@@ -42,9 +43,14 @@ protected:
     void Assign(T& field, const T& value, Property property)
     {
         if (field == value) return;
+        if (FiringJournal::Active())
+            KeepForTakeBack([&field, old = field] { field = old; }, property);
         field = value;
         Changed(property);
     }
+    // A timer firing that may be taken back assigns a property: `restore` puts the old value
+    // back, as long as the control lives.
+    void KeepForTakeBack(std::function<void()> restore, Property property);
 
     // The control's open step: raises Open. A container first opens its own controls.
     virtual void RaiseOpen();

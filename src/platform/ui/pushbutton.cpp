@@ -12,7 +12,7 @@ void PushButton::Push()
 bool PushButton::UserClick()
 {
     if (!Reachable()) return false;
-    return detail::Deliver([this] { Push(); });
+    return detail::DeliverInput([this] { Push(); });
 }
 
 }  // namespace platform

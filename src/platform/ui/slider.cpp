@@ -31,7 +31,7 @@ void Slider::SetValue(int v)
 bool Slider::UserSetValue(int v)
 {
     if (!Reachable()) return false;
-    return detail::Deliver([this, v] { SetValue(v); });
+    return detail::DeliverInput([this, v] { SetValue(v); });
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@ bool StaticText::UserMouseDown(int x, int y)
     m_pressHandled = false;
     if (!Reachable()) return false;
     bool handled = false;
-    detail::Deliver([&] { handled = MouseDown && MouseDown(x, y); });
+    detail::DeliverInput([&] { handled = MouseDown && MouseDown(x, y); });
     m_pressHandled = handled;
     return handled;
 }
@@ -18,7 +18,7 @@ bool StaticText::UserMouseUp(int x, int y)
 {
     if (!m_pressHandled) return false;
     m_pressHandled = false;
-    return detail::Deliver([&] {
+    return detail::DeliverInput([&] {
         if (MouseUp) MouseUp(x, y);
     });
 }

@@ -18,13 +18,15 @@ double StreamSchedule::FrameOfWake(const audio::Engine& engine, double steadyUs)
                                engine.HeardFrame());
 }
 
-void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double clockUs)
+void StreamSchedule::Restart(const audio::Engine& engine, int periodMs, double clockUs,
+                             double sinceUs)
 {
-    m_startUs = engine.SteadyMicroseconds();
+    m_startUs = engine.SteadyMicroseconds() - sinceUs;
     m_periodMs = periodMs;
     m_onFrames = false;
+    m_firm = false;
     m_firedOff = false;
-    m_steady.Restart(clockUs, periodMs * 1000.0);
+    m_steady.Restart(clockUs - sinceUs, periodMs * 1000.0);
     Anchor(engine);
 }
 
@@ -32,8 +34,11 @@ bool StreamSchedule::OnFrames(const audio::Engine& engine) { return Anchor(engin
 
 bool StreamSchedule::Anchor(const audio::Engine& engine)
 {
-    if (m_onFrames) return true;
-    if (!engine.Clock().Settled()) return false;
+    if (m_onFrames && m_firm) return true;
+    if (!engine.Clock().Settled()) return m_onFrames;
+    // Until its first firing the grid is taken from the start time anew: a stream's first
+    // reports may be off (a sink still resuming), and the clock corrects them as it settles.
+    m_firm = m_firedOff;
     m_frames.RestartOnFrames(static_cast<double>(engine.Clock().FrameAt(m_startUs)),
                              static_cast<long long>(m_periodMs) * engine.SampleRate(), 1000);
     // After firings on the loop's clock, the grid goes on from the first point still ahead.
@@ -77,9 +82,10 @@ double StreamSchedule::HeardAtUs(const audio::Engine& engine, double wokeUs) con
     return wokeUs;
 }
 
-bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame)
+bool StreamSchedule::Untaken(const audio::Engine& engine, std::int64_t frame, double marginUs)
 {
-    return static_cast<double>(frame) >= FrameOfWake(engine, engine.SteadyMicroseconds());
+    return static_cast<double>(frame) >=
+           FrameOfWake(engine, engine.SteadyMicroseconds() + marginUs);
 }
 
 std::int64_t StreamSchedule::SkipFirst(const audio::Engine& engine)
@@ -87,6 +93,7 @@ std::int64_t StreamSchedule::SkipFirst(const audio::Engine& engine)
     if (!Anchor(engine)) return audio::Engine::kNow;
     const std::int64_t first = DueFrame();
     if (first != audio::Engine::kNow) m_frames.AfterFiring(m_frames.NextDue());
+    m_firm = true;
     return first;
 }
 
@@ -98,6 +105,7 @@ void StreamSchedule::AfterFiring(const audio::Engine& engine, double wokeUs, dou
         m_firedOff = true;
         return;
     }
+    m_firm = true;
     // The firing stood for its own frame at least, however the mapping rounds its wake-up.
     const double firedFrame = std::max(m_frames.NextDue(), FrameOfWake(engine, wokeUs));
     m_frames.AfterFiring(firedFrame, std::max(firedFrame, FrameOfWake(engine, nowUs)));

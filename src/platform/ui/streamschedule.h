@@ -20,8 +20,8 @@ class Engine;
 // Backends with a real stream use it.
 class StreamSchedule {
 public:
-    // Starts the countdown now: the first firing one period later.
-    void Restart(const audio::Engine& engine, int periodMs, double clockUs);
+    // Starts the countdown sinceUs ago (0: now): the first firing one period later.
+    void Restart(const audio::Engine& engine, int periodMs, double clockUs, double sinceUs = 0);
     // Whether the grid is on the stream's frames (it looks for the stream's clock first).
     bool OnFrames(const audio::Engine& engine);
     // Microseconds from now until the loop is to wake for the next firing (or to look again
@@ -35,8 +35,9 @@ public:
     std::int64_t DueFrame() const;
     // The steady time the next firing is heard at (an estimate off the grid).
     double HeardAtUs(const audio::Engine& engine, double wokeUs) const;
-    // Whether the server has yet to take `frame`: what is placed there can still change.
-    static bool Untaken(const audio::Engine& engine, std::int64_t frame);
+    // Whether the server has yet to take `frame`, with marginUs to spare: what is placed there
+    // can still change.
+    static bool Untaken(const audio::Engine& engine, std::int64_t frame, double marginUs = 0);
     // Just after Restart: the new grid's first firing counts as made, a firing of the old grid
     // that ran ahead standing for it. Returns its frame; Engine::kNow when the grid is not on
     // the frames.
@@ -55,6 +56,7 @@ private:
     TimerSchedule m_frames;
     TimerSchedule m_steady;  // on the loop's clock, until the grid is on frames
     bool m_onFrames = false;
+    bool m_firm = false;      // the grid's frames are fixed: a firing was made on them
     bool m_firedOff = false;  // a firing was made on the loop's clock
     double m_startUs = 0;
     int m_periodMs = 0;

@@ -61,19 +61,31 @@ void Timer::Update(bool restart)
 {
     const bool running = ShouldRun();
     if (running == m_running && !(running && restart)) return;
+    const long long event = detail::CurrentEvent();
+    if (running && m_running && event != 0 && event == m_restartedIn &&
+        m_period == m_restartedPeriod)
+        return;
     // A timer that starts always starts a fresh countdown.
     const bool restartCountdown = running;
     m_running = running;
+    m_restartedIn = running ? event : 0;
+    m_restartedPeriod = m_period;
     if (auto* backend = CurrentBackend()) backend->TimerChanged(*this, restartCountdown);
 }
 
-bool Timer::Fire()
+bool Timer::Fire(FiringJournal* journal)
 {
     if (ModalScope::Active()) return false;
     if (!m_running) return true;
     const auto keepAlive = weak_from_this().lock();
     if (m_mode == 1) SetMode(0);
-    detail::Deliver([this] {
+    detail::Deliver([this, journal] {
+        if (!journal) {
+            if (Action) Action();
+            return;
+        }
+        const FiringJournal::Recording recording(*journal);
+        if (SaveState) FiringJournal::Keep(SaveState());
         if (Action) Action();
     });
     return true;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "control.h"
+#include "firingjournal.h"
 
 namespace platform {
 
@@ -27,7 +28,8 @@ public:
     void SetPeriod(int period);
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    // Restarts the countdown of the current period; a timer off stays off.
+    // Restarts the countdown of the current period; a timer off stays off. One event restarts a
+    // countdown once: a handler that sets a new period and then resets starts one countdown.
     void Reset();
 
     // Whether the backend should be counting down for it.
@@ -35,10 +37,14 @@ public:
 
     // Backend entry point, when the timer is due. Returns false when a modal box holds it
     // back: the backend fires it again once the box has closed. A timer that is no longer
-    // running ignores the call.
-    bool Fire();
+    // running ignores the call. With a journal, what the firing changes is kept there, so the
+    // backend can take the firing back (FiringJournal).
+    bool Fire(FiringJournal* journal = nullptr);
 
     std::function<void()> Action;
+    // The system's own state that Action changes, for a firing taken back: called before a
+    // journalled firing, it returns what puts that state back.
+    std::function<std::function<void()>()> SaveState;
 
 protected:
     void WindowStateChanged() override;
@@ -51,6 +57,8 @@ private:
     int m_period = 1000;
     bool m_enabled = true;
     bool m_running = false;
+    long long m_restartedIn = 0;  // the event that last restarted the countdown
+    int m_restartedPeriod = 0;
 };
 
 }  // namespace platform

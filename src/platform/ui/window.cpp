@@ -95,14 +95,14 @@ bool Window::UserKeyDown(const std::string& key)
 {
     if (m_closed) return false;
     bool consumed = false;
-    detail::Deliver([&] { consumed = Event_KeyDown(key); });
+    detail::DeliverInput([&] { consumed = Event_KeyDown(key); });
     return consumed;
 }
 
 bool Window::UserClose()
 {
     if (m_closed) return false;
-    return detail::Deliver([this] { Close(); });
+    return detail::DeliverInput([this] { Close(); });
 }
 
 bool Window::UserPlace(int left, int top, int width, int height)

@@ -38,6 +38,23 @@ TEST(FrameClockTest, SettlesOnTheFirstReportAndNotBefore)
     EXPECT_FALSE(clock.Settled());
 }
 
+TEST(FrameClockTest, TakesTheNewestReportWhileTheStreamStarts)
+{
+    FrameClock clock(kRate);
+    // GIVEN a stream whose first report tells of its frames heard 8 ms early (a sink still
+    // resuming), less than a jump
+    clock.Report(kZero - 8'000, 0);
+    // WHEN true reports follow every 5 ms for 100 ms
+    std::int64_t frame = 0;
+    for (int k = 1; k <= 20; ++k) {
+        frame = k * kRate / 200;
+        clock.Report(kZero + frame * kUsPerFrame, frame);
+    }
+    // THEN the mapping is true before the first beat of a fast tempo is placed
+    EXPECT_NEAR(clock.TimeOfFrame(frame), kZero + frame * kUsPerFrame, 50.0);
+    EXPECT_EQ(clock.Jumps(), 0);
+}
+
 class FrameClockDriftTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(FrameClockDriftTest, FollowsNoisyReportsAndTheDriftBetweenTheClocks)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <sstream>
 
 #include "../audio/clockedstream.h"
@@ -20,6 +24,11 @@ public:
     std::shared_ptr<platform::StaticText> Count;
     std::shared_ptr<platform::Timer> Beat;
     std::shared_ptr<platform::Sound> click;
+    std::shared_ptr<platform::Sound> accentClick;  // played instead while accented
+    std::shared_ptr<platform::PushButton> Accent;  // toggles the accent
+    std::shared_ptr<platform::PushButton> Stop;
+    std::shared_ptr<platform::PushButton> Start;  // as the space bar does
+    bool accented = false;
     int beats = 0;
 
     void Layout() override
@@ -42,8 +51,25 @@ public:
         Beat->Action = [this] {
             ++beats;
             Count->SetText(std::to_string(beats));
-            if (click) click->Play();
+            if (auto sound = accented && accentClick ? accentClick : click) sound->Play();
         };
+        Beat->SaveState = [this] { return [this, kept = beats] { beats = kept; }; };
+        Accent = std::make_shared<platform::PushButton>();
+        AddControl("Accent", Accent);
+        Accent->Action = [this] { accented = !accented; };
+        Stop = std::make_shared<platform::PushButton>();
+        AddControl("Stop", Stop);
+        Stop->Action = [this] { Beat->SetMode(0); };
+        Start = std::make_shared<platform::PushButton>();
+        AddControl("Start", Start);
+        Start->SetWidth(60);
+        Start->SetHeight(20);
+        Start->Action = [this] { Beat->SetMode(2); };
+    }
+    bool Event_KeyDown(const std::string& key) override
+    {
+        if (key == " ") Beat->SetMode(2);
+        return true;
     }
 };
 
@@ -231,6 +257,107 @@ TEST(StreamTimerTest, AFiringThatRanAheadOfATempoChangeIsTheNewGridsFirst)
     EXPECT_EQ(beat.stream.onsets[0] - clipLead, newFirst);
     EXPECT_EQ(engine.Figures().oldGridHeard, 0);
     EXPECT_EQ(engine.Figures().restarts, 1);
+}
+
+// The user acts after a firing ran ahead but before its click is heard: the input acts on that
+// beat. An accent toggled makes it the accent; a Stop leaves it unheard and unshown.
+TEST(StreamTimerTest, InputBeforeAClickIsHeardActsOnThatBeat)
+{
+    struct Case {
+        const char* name;
+        bool stops;
+    };
+    for (const Case& c : {Case{"accent toggled", false}, Case{"stopped", true}}) {
+        SCOPED_TRACE(c.name);
+        // GIVEN the first firing has placed its plain click, a wake lead before it is heard
+        FiredAhead beat;
+        beat.window->accentClick = platform::Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtock.wav");
+        QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 1, 5000);
+        ASSERT_EQ(beat.stream.device->Events().size(), 1u);
+        // WHEN the user clicks a button 100 ms later, before the click is heard
+        beat.RunTo(beat.TimeOf(beat.first) - Engine::kWakeLeadUs + 100'000);
+        (c.stops ? beat.window->Stop : beat.window->Accent)->UserClick();
+        beat.RunTo(beat.TimeOf(beat.first) + 100'000);
+        QTest::qWait(50);
+        const auto& events = beat.stream.device->Events();
+        if (c.stops) {
+            // THEN nothing is heard, the count is back where it was and so is the display
+            EXPECT_EQ(beat.stream.loudSamples, 0);
+            EXPECT_EQ(beat.window->beats, 0);
+            EXPECT_EQ(beat.label->text(), QString("0"));
+            continue;
+        }
+        // THEN the beat is played again, on its frame, with the accent, and heard once
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].frame, beat.first);
+        EXPECT_EQ(events[1].name, "freshtock.wav");
+        EXPECT_EQ(beat.stream.onsets.size(), 1u);
+        EXPECT_EQ(beat.window->beats, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(beat.label->text(), QString("1"), 5000);
+        EXPECT_EQ(beat.stream.engine->Figures().restarts, 0);
+    }
+}
+
+// A key or click that the loop gets round to later than it happened, as under load: a beat it
+// starts counts from the time the window system stamped on the event, when that is plausible.
+TEST(StreamTimerTest, ABeatStartedByInputCountsFromWhenTheInputHappened)
+{
+    struct Case {
+        const char* name;
+        bool byKey;
+        double stampAgeMs;    // how long before its delivery the event is stamped
+        double countsFromMs;  // how long before the delivery the first period begins
+    };
+    const Case cases[] = {
+        {"key handled 40 ms late", true, 40, 40},
+        {"click handled 40 ms late", false, 40, 40},
+        {"a stamp from another clock", true, 5000, 0},
+        {"a stamp in the future", false, -300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // GIVEN a beat stopped on a running stream
+        FiredAhead beat;
+        QTRY_COMPARE_WITH_TIMEOUT(beat.window->beats, 1, 5000);
+        beat.window->Beat->SetMode(0);
+        auto* button = qobject_cast<QPushButton*>(beat.backend->WidgetOf(*beat.window->Start));
+        ASSERT_NE(button, nullptr);
+        const Engine& engine = *beat.stream.engine;
+        const std::int64_t deliveredAt = engine.Clock().FrameAt(beat.stream.nowUs);
+
+        // WHEN the user starts it with an event stamped in monotonic milliseconds
+        using namespace std::chrono;
+        const auto sentAt = steady_clock::now();
+        const auto stamp = static_cast<quint64>(
+            duration<double, std::milli>(sentAt.time_since_epoch()).count() - c.stampAgeMs);
+        if (c.byKey) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+            key.setTimestamp(stamp);
+            QApplication::sendEvent(button, &key);
+        } else {
+            const QPointF at(10, 10);
+            for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent mouse(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                mouse.setTimestamp(stamp);
+                QApplication::sendEvent(button, &mouse);
+            }
+        }
+        const double sendingMs = duration<double, std::milli>(steady_clock::now() - sentAt).count();
+        ASSERT_TRUE(beat.window->Beat->Running());
+        beat.RunTo(beat.TimeOf(deliveredAt + 250 * 48) - Engine::kWakeLeadUs + 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(beat.stream.device->Events().size(), 2u, 5000);
+
+        // THEN its first click is one period after then; a stamp not to be trusted counts
+        // from the delivery. A stamp is whole milliseconds, and the real clock it is read
+        // against runs on while the event is sent: so much earlier at most.
+        const auto frame = static_cast<double>(beat.stream.device->Events()[1].frame);
+        const double latest = static_cast<double>(deliveredAt + 250 * 48) - c.countsFromMs * 48;
+        const double slack = c.countsFromMs > 0 ? (1 + sendingMs) * 48 : 0;
+        EXPECT_LE(frame, latest + 1);
+        EXPECT_GE(frame, latest - slack - 1);
+    }
 }
 
 }  // namespace

@@ -177,6 +177,56 @@ INSTANTIATE_TEST_SUITE_P(Starts, StreamStartTest,
                                            StartCase{"StreamAfter50MsAt97Bpm", 50'000, 618}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ResumeCase {
+    const char* name;
+    double resumeUs;  // the sink stood still this long after its first reads
+    int periodMs;
+};
+
+class StreamResumeTest : public StreamScheduleTest,
+                         public ::testing::WithParamInterface<ResumeCase> {};
+
+// A sink resumed from suspend for the beat: its first reads tell of frames that are only heard
+// once it has resumed. The first beat still comes one period after the start.
+TEST_P(StreamResumeTest, TheFirstFiringIsHeardOnePeriodAfterTheStartWhenTheSinkResumesLate)
+{
+    const ResumeCase& c = GetParam();
+    stream = std::make_unique<ClockedStream>(48000, 512, 0, false);
+    sound = Sound::Open(BREVOLA_SOURCE_RESOURCES "/freshtick.wav");
+    stream->Run(kZero, kZero + 10 * kSecond);
+    // GIVEN a countdown started at rest, its stream reading on at once, then standing still
+    const double start = stream->nowUs;
+    StreamSchedule schedule;
+    schedule.Restart(*stream->engine, c.periodMs, start);
+    stream->engine->HoldStream();
+    const double zero =
+        start - static_cast<double>(stream->device->ReadFrame()) * stream->UsPerFrame();
+    stream->Run(zero, start + 10'000);
+    ASSERT_TRUE(schedule.OnFrames(*stream->engine));
+    // WHEN it resumes, every frame heard c.resumeUs later than its first reads said, and the
+    // beat fires 3 times
+    stream->Run(zero + c.resumeUs, start + c.resumeUs + 20'000);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(schedule.OnFrames(*stream->engine));
+        Fire(schedule, std::max(stream->nowUs, schedule.NextWakeUs(*stream->engine)));
+    }
+    stream->Run(zero + c.resumeUs, stream->nowUs + kSecond);
+    // THEN the first click is heard one period after the start, to the frame (counted in the
+    // frames the sink read: the engine may have placed the stream anew on its own count)
+    ASSERT_EQ(PlayedFrames().size(), 3u);
+    ASSERT_EQ(stream->onsets.size(), 3u);
+    const double heardUs =
+        zero + c.resumeUs + static_cast<double>(stream->onsets[0]) * stream->UsPerFrame();
+    EXPECT_NEAR(heardUs, start + c.periodMs * 1000.0, stream->UsPerFrame());
+    EXPECT_EQ(stream->engine->LatePlays(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resumes, StreamResumeTest,
+                         ::testing::Values(ResumeCase{"Resume50MsAt120Bpm", 50'000, 500},
+                                           ResumeCase{"Resume8MsAt120Bpm", 8'000, 500},
+                                           ResumeCase{"Resume60MsAt240Bpm", 60'000, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StreamScheduleTest, APlayOutsideAFiringStartsAtTheFirstFreeFrame)
 {
     Settle(48000);

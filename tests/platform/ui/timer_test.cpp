@@ -1,6 +1,7 @@
 // Timers in virtual time: modes, Reset, Period, and when a window's timers may run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/msgbox.h"
@@ -225,6 +226,70 @@ TEST_F(TimerTest, NoControlEventOrOtherTimerReachesTheCodeWhileABoxIsOpen)
     backend.Advance(0);  // the loop runs again: the held one-shot fires now
     EXPECT_EQ(others, 1);
     EXPECT_EQ(backend.MessageBoxes(), (std::vector<std::string>{"modal"}));
+}
+
+// A handler that sets a new period and then resets the timer (a tempo change) starts one
+// countdown: a second restart a moment later would move a beat that the backend has placed.
+TEST(TimerRestartTest, OneEventRestartsACountdownOnceForEachPeriodItSets)
+{
+    class CountingBackend : public HeadlessBackend {
+    public:
+        void TimerChanged(platform::Timer& timer, bool restartCountdown) override
+        {
+            restarts += restartCountdown ? 1 : 0;
+            HeadlessBackend::TimerChanged(timer, restartCountdown);
+        }
+        int restarts = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(platform::Timer&)> handler;
+        int restarts;
+        double firstFiringMs;  // after the event
+    };
+    const Case cases[] = {
+        {"period then reset",
+         [](platform::Timer& t) {
+             t.SetPeriod(300);
+             t.Reset();
+         },
+         1, 300},
+        {"reset twice",
+         [](platform::Timer& t) {
+             t.Reset();
+             t.Reset();
+         },
+         1, 100},
+        {"two periods",
+         [](platform::Timer& t) {
+             t.SetPeriod(300);
+             t.SetPeriod(200);
+         },
+         2, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingBackend backend;
+        platform::Timer timer;
+        timer.SetPeriod(100);
+        platform::PushButton button;
+        button.Action = [&] { c.handler(timer); };
+        backend.Advance(50);
+        backend.restarts = 0;
+        const double at = backend.Now();
+        // WHEN one event runs the handler
+        ASSERT_TRUE(backend.Click(button));
+        // THEN the countdown restarted as often as the period changed (once at least), and the
+        // first firing comes one period after the event
+        EXPECT_EQ(backend.restarts, c.restarts);
+        backend.Advance(400);
+        ASSERT_FALSE(backend.Firings().empty());
+        EXPECT_DOUBLE_EQ((backend.Firings().front().timeUs - at) / 1000.0, c.firstFiringMs);
+        // AND a later event restarts it again
+        backend.restarts = 0;
+        ASSERT_TRUE(backend.Click(button));
+        EXPECT_EQ(backend.restarts, c.restarts);
+    }
 }
 
 }  // namespace

@@ -371,6 +371,23 @@ void Engine::DropPassed(std::int64_t frame)
     m_droppedPlays.fetch_add(m_timeline.DropBefore(m_lastHeard, frame), std::memory_order_relaxed);
 }
 
+void Engine::CancelWaiting(std::uintptr_t tag, std::int64_t frame, std::int64_t keepFrame,
+                           std::int64_t keepTo)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_waitingCount; ++i) {
+        Waiting play = m_waiting[i];
+        if (play.tag == tag && keepFrame != kNow && play.frame == keepFrame) {
+            play.frame = keepTo;
+        } else if (play.tag == tag && (frame == kNow || play.frame == frame)) {
+            play.clip->voices.fetch_sub(1, std::memory_order_release);
+            continue;
+        }
+        m_waiting[kept++] = play;
+    }
+    m_waitingCount = kept;
+}
+
 void Engine::DropWaiting()
 {
     for (std::size_t i = 0; i < m_waitingCount; ++i)
@@ -482,7 +499,10 @@ void Engine::Apply(const Command& command, std::int64_t committed, bool live, Sp
             const bool taken = command.frame < committed;
             m_keptTag = taken ? command.tag : 0;
             m_keptFrame = taken ? command.frame : kNow;
-            if (!taken) m_timeline.Cancel(command.tag, command.frame, committed, changed);
+            if (!taken) {
+                m_timeline.Cancel(command.tag, command.frame, committed, changed);
+                CancelWaiting(command.tag, command.frame);
+            }
             break;
         }
         // Kept plays are those the server has taken already; the ones heard after the handler
@@ -491,6 +511,8 @@ void Engine::Apply(const Command& command, std::int64_t committed, bool live, Sp
         const std::int64_t after = timed ? m_clock.FrameAt(command.steadyUs) : committed;
         // A firing kept for the new grid is no click of the old one.
         const bool keeps = command.frame != kNow && command.to != kNow;
+        CancelWaiting(command.tag, kNow, keeps ? command.frame : kNow,
+                      std::max(command.to, committed));
         const Timeline::Cancelled cancelled =
             m_timeline.Cancel(command.tag, committed, after, changed, keeps ? command.frame : -1,
                               std::max(command.to, committed));

@@ -262,6 +262,10 @@ private:
     std::array<Waiting, 8> m_waiting{};
     std::size_t m_waitingCount = 0;
     void DropWaiting();
+    // A cancel reaches the plays that wait as it reaches the placed ones: those of `tag` go (at
+    // `frame` only, unless it is kNow), except one at `keepFrame`, which moves to `keepTo`.
+    void CancelWaiting(std::uintptr_t tag, std::int64_t frame, std::int64_t keepFrame = kNow,
+                       std::int64_t keepTo = kNow);
     // Ends the voices placed for frames before `frame`, counting those that went unheard.
     void DropPassed(std::int64_t frame);
     std::size_t m_unmeasured = 0;

@@ -245,6 +245,21 @@ TEST(ServerBufferTest, AClickMovedTwiceIsHeardOnceWhateverTheServerKeepsOfASplit
     EXPECT_EQ(server.Hear(1000 * kMs), std::vector<std::int64_t>{placed - 1990});
 }
 
+// A play that came late while the server stood still waits for the stream to be placed again; a
+// Stop meanwhile takes it out as it takes out the placed ones.
+TEST(ServerBufferTest, AStopTakesOutAPlayThatWaitsForTheStream)
+{
+    ServerBuffer server(10 * kMs);
+    server.engine->HoldStream();
+    server.Hear(100 * kMs);
+    server.offline->SetStalled(true);
+    server.Hear(20 * kMs);
+    server.Click(server.offline->ReadFrame() - 10 * kMs);
+    server.engine->CancelPlays(kBeat, Command::Reason::Stop);
+    server.offline->SetStalled(false);
+    EXPECT_TRUE(server.Hear(500 * kMs).empty());
+}
+
 // A beat that runs while the server goes away, its stream is killed, or the server stands still:
 // every click it hears is on the beat's grid on the steady clock, none twice or stacked, and the
 // beat is back soon after the server.

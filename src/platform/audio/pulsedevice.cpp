@@ -357,7 +357,6 @@ void PulseDevice::Serve()
     const double now = Now();
     StreamPosition position;
     const StreamPosition* running = nullptr;
-    bool settling = false;
     const bool stalled = m_timingPending && now - m_timingAskedUs > kStalledUs;
     if (m_stream && m_streamReady && !stalled) {
         running = &position;
@@ -380,12 +379,9 @@ void PulseDevice::Serve()
             position.timed = false;
         }
         // The position is interpolated between the server's reports; one now and then keeps it
-        // true (each is a round trip that wakes this thread, so not one per write). While the
-        // stream starts its clock settles: ask often, so the first beat is placed on a true
-        // mapping.
-        settling = !position.timed || now - m_readyUs < FrameClock::kSettlingUs;
+        // true (each is a round trip that wakes this thread, so not one per write).
         if (!m_timingPending &&
-            now - m_timingAskedUs >= (settling ? kFirstTimingUs : kTimingEveryUs)) {
+            now - m_timingAskedUs >= (position.timed ? kTimingEveryUs : kFirstTimingUs)) {
             if (pa_operation* asked =
                     pa_stream_update_timing_info(m_stream, &PulseDevice::OnTiming, this)) {
                 pa_operation_unref(asked);
@@ -395,8 +391,8 @@ void PulseDevice::Serve()
         }
     }
     const double waitUs = m_engine->Service(running);
-    // Until the server has said where it plays, and while the clock settles, ask again soon.
-    Schedule(settling && (waitUs < 0 || waitUs > kFirstTimingUs) ? kFirstTimingUs : waitUs);
+    // Until the server has said where it plays, ask again soon.
+    Schedule(running && !position.timed ? kFirstTimingUs : waitUs);
 }
 
 void PulseDevice::Schedule(double waitUs)

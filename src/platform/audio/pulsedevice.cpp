@@ -22,6 +22,8 @@ constexpr double kStartUs = 500'000;
 constexpr double kTimingEveryUs = 1'000'000;
 // Until the server has said where a new stream plays, it is asked this often.
 constexpr double kFirstTimingUs = 5'000;
+constexpr double kStartingUs = 400'000;
+constexpr double kStartingTimingUs = 50'000;
 
 std::uint32_t BytesOf(double us)
 {
@@ -380,8 +382,12 @@ void PulseDevice::Serve()
         }
         // The position is interpolated between the server's reports; one now and then keeps it
         // true (each is a round trip that wakes this thread, so not one per write).
-        if (!m_timingPending &&
-            now - m_timingAskedUs >= (position.timed ? kTimingEveryUs : kFirstTimingUs)) {
+        // A sink that is still starting (resuming from suspend) reports frames heard before they
+        // are: while it starts, asked a few times more, so the first beat goes on a true mapping.
+        const double everyUs = !position.timed                   ? kFirstTimingUs
+                               : now - m_readyUs < kStartingUs ? kStartingTimingUs
+                                                                : kTimingEveryUs;
+        if (!m_timingPending && now - m_timingAskedUs >= everyUs) {
             if (pa_operation* asked =
                     pa_stream_update_timing_info(m_stream, &PulseDevice::OnTiming, this)) {
                 pa_operation_unref(asked);
@@ -391,8 +397,13 @@ void PulseDevice::Serve()
         }
     }
     const double waitUs = m_engine->Service(running);
-    // Until the server has said where it plays, ask again soon.
-    Schedule(running && !position.timed ? kFirstTimingUs : waitUs);
+    // Until the server has said where it plays, ask again soon; while it starts, now and then.
+    if (running && !position.timed)
+        Schedule(kFirstTimingUs);
+    else if (running && now - m_readyUs < kStartingUs && (waitUs < 0 || waitUs > kStartingTimingUs))
+        Schedule(kStartingTimingUs);
+    else
+        Schedule(waitUs);
 }
 
 void PulseDevice::Schedule(double waitUs)

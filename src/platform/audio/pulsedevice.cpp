@@ -384,9 +384,9 @@ void PulseDevice::Serve()
         // true (each is a round trip that wakes this thread, so not one per write).
         // A sink that is still starting (resuming from suspend) reports frames heard before they
         // are: while it starts, asked a few times more, so the first beat goes on a true mapping.
-        const double everyUs = !position.timed                   ? kFirstTimingUs
+        const double everyUs = !position.timed                 ? kFirstTimingUs
                                : now - m_readyUs < kStartingUs ? kStartingTimingUs
-                                                                : kTimingEveryUs;
+                                                               : kTimingEveryUs;
         if (!m_timingPending && now - m_timingAskedUs >= everyUs) {
             if (pa_operation* asked =
                     pa_stream_update_timing_info(m_stream, &PulseDevice::OnTiming, this)) {

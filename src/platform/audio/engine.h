@@ -172,10 +172,8 @@ public:
     // at the first free frame; a play placed in time whose frame passes before a stream takes it
     // is dropped.)
     static constexpr double kLatestPlayUs = 50'000;
-    // A stream this far out of step with the count is placed on it again. More than one cycle
-    // of PipeWire's graph (1024 frames, 21.3 ms): on a loaded machine its server now and then
-    // reports a cycle off, and a stream placed again for that put every later click off.
-    static constexpr double kOutOfStepUs = 30'000;
+    // A stream this far out of step with the count is placed on it again.
+    static constexpr double kOutOfStepUs = 20'000;
 
     // Service thread: serves the stream at `position` (nullptr: none runs or it stands still).
     // Returns how many microseconds later it wants serving again, or a negative number for "not

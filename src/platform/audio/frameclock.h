@@ -15,9 +15,7 @@ namespace platform::audio {
 // come (kSettlingUs).
 class FrameClock {
 public:
-    // Beyond the reports' noise, which on a loaded machine reaches one cycle of PipeWire's graph
-    // (1024 frames, 21.3 ms) now and then.
-    static constexpr double kJumpUs = 30'000;
+    static constexpr double kJumpUs = 20'000;
     static constexpr double kFollow = 1.0 / 16;
     // For this long after a stream's first report the mapping takes each newest one: a sink
     // that is still starting (resuming from suspend, a graph settling) reports frames heard

@@ -341,6 +341,7 @@ void Engine::Place(const StreamPosition& position, Span& changed)
                    ? Frames(position.steadyUs - m_clock.TimeOfFrame(0)) - position.heard
                    : std::max(m_offset, m_heard.load(std::memory_order_relaxed) - position.heard);
     m_live = true;
+    m_outOfStepSide = 0;
     const std::int64_t heard = position.heard + m_offset;
     const std::int64_t committed = std::max(position.committed, position.heard) + m_offset;
     // What the server still holds was written for other frames: all of it is written again.
@@ -404,16 +405,33 @@ double Engine::ServeStream(const StreamPosition& position)
         m_streams.fetch_add(1, std::memory_order_relaxed);
         m_live = false;
     }
+    bool believed = position.timed;
     if (!m_live) {
+        m_runningSinceUs = position.steadyUs;
         Place(position, changed);
     } else if (position.timed && m_clock.Settled()) {
+        // One report out of step is the server's own jitter: PipeWire's fall a graph cycle
+        // (21 ms) apart, and a loaded server's come late. Placed again on it, the stream would
+        // carry every click after it that far off the beat, so it is placed again only when the
+        // server's next report says the same; until then the report moves nothing. A stream
+        // that is still starting is taken at its word at once.
         const std::int64_t behind =
             m_clock.FrameAt(position.steadyUs) - (position.heard + m_offset);
-        if (std::abs(Micros(behind)) > kOutOfStepUs) Place(position, changed);
+        const int side = std::abs(Micros(behind)) <= kOutOfStepUs ? 0 : behind > 0 ? 1 : -1;
+        if (side == 0) {
+            m_outOfStepSide = 0;
+        } else if (position.steadyUs - m_runningSinceUs < kStartingUs ||
+                   (side == m_outOfStepSide && position.report != m_outOfStepReport)) {
+            Place(position, changed);
+        } else {
+            m_outOfStepSide = side;
+            m_outOfStepReport = position.report;
+            believed = false;
+        }
     }
     const std::int64_t heard = position.heard + m_offset;
     const std::int64_t committed = std::max(position.committed, position.heard) + m_offset;
-    if (position.timed) {
+    if (believed) {
         m_clock.Report(position.steadyUs, heard);
         const std::size_t unmeasured = std::exchange(m_unmeasured, 0);
         for (std::size_t i = 0; i < unmeasured; ++i)

@@ -35,11 +35,11 @@ struct SynthChannel {
 // not taken its frames. Nothing sounding and no stream held: the stream closes.
 //
 // Frames count on the steady clock. A stream is placed on that count when it starts, and placed
-// again when it has fallen out of step with it (the server stood still, or came back): what is
-// held for frames that passed meanwhile is dropped, never played late, and the timers that
-// count on the frames keep their grid. While no stream can run (no server, no output), the
-// count goes on with the steady clock, and a stream is asked for again whenever the device says
-// one may start.
+// again when two of the server's reports in a row find it out of step with it (the server stood
+// still, or came back; one report alone may be off by a server cycle): what is held for frames
+// that passed meanwhile is dropped, never played late, and the timers that count on the frames
+// keep their grid. While no stream can run (no server, no output), the count goes on with the
+// steady clock, and a stream is asked for again whenever the device says one may start.
 //
 // Threads:
 // - The engine's thread (the GUI thread; a test's thread): every method except Service. It may
@@ -172,8 +172,11 @@ public:
     // at the first free frame; a play placed in time whose frame passes before a stream takes it
     // is dropped.)
     static constexpr double kLatestPlayUs = 50'000;
-    // A stream this far out of step with the count is placed on it again.
+    // A stream this far out of step with the count, on two of the server's reports in a row (or
+    // on one in the first kStartingUs it runs), is placed on it again.
     static constexpr double kOutOfStepUs = 20'000;
+    // A sink still starting (resuming from suspend) reports frames heard before they are.
+    static constexpr double kStartingUs = 400'000;
 
     // Service thread: serves the stream at `position` (nullptr: none runs or it stands still).
     // Returns how many microseconds later it wants serving again, or a negative number for "not
@@ -235,9 +238,14 @@ private:
     std::int64_t m_keptFrame = kNow;
     Mixer m_mixer;
     Timeline m_timeline;
-    bool m_live = false;           // a stream runs and has been placed on the count
-    std::int64_t m_offset = 0;     // engine frame = stream frame + m_offset
-    std::uint64_t m_stream = 0;    // the stream last served
+    bool m_live = false;         // a stream runs and has been placed on the count
+    std::int64_t m_offset = 0;   // engine frame = stream frame + m_offset
+    std::uint64_t m_stream = 0;  // the stream last served
+    // The last report that found the stream out of step, not yet confirmed, and on which side
+    // (1: the stream behind the count, -1: ahead, 0: none).
+    std::uint64_t m_outOfStepReport = 0;
+    int m_outOfStepSide = 0;
+    double m_runningSinceUs = 0;   // when the stream was placed to run
     std::int64_t m_lastHeard = 0;  // heard at its last service: what begins before was heard
     std::int64_t m_written = 0;    // end of what has been written
     std::int64_t m_idleSince = 0;  // heard frame when the last sound or hold ended

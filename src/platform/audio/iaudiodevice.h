@@ -29,6 +29,9 @@ struct StreamPosition {
     std::uint64_t stream = 0;    // which stream: each new one has a new number
     double steadyUs = 0;         // when the position was taken
     bool timed = true;           // false until the server has said where it plays
+    // Which of the server's reports on where it plays the position is reckoned from: positions
+    // between two reports share its number.
+    std::uint64_t report = 0;
 };
 
 // An output stream into a server buffer that the engine writes ahead of the server's read

@@ -35,14 +35,21 @@ void OfflineDevice::Serve(bool timed)
     m_serving = true;
     const auto serve = [&] {
         if (!m_open || m_stalled) return m_engine->Service(nullptr);
+        // Only a period's start says when its frame is heard; a wake-up comes between two.
+        if (timed && --m_periodsToReport <= 0) {
+            m_periodsToReport = m_reportEvery;
+            ++m_reports;
+            m_reportError = m_misreports > 0 ? m_misreportFrames : 0;
+            m_misreports = std::max(m_misreports - 1, 0);
+        }
         StreamPosition position;
-        position.heard = m_read;
-        position.committed = m_read + m_margin;
+        position.heard = m_read + m_reportError;
+        position.committed = position.heard + m_margin;
         position.written = m_writtenEnd;
         position.stream = m_serial;
         position.steadyUs = m_engine->SteadyMicroseconds();
-        // Only a period's start says when its frame is heard; a wake-up comes between two.
         position.timed = timed;
+        position.report = m_reports;
         return m_engine->Service(&position);
     };
     const bool wasOpen = m_open;
@@ -93,6 +100,12 @@ void OfflineDevice::SetStalled(bool stalled)
 {
     m_stalled = stalled;
     if (!stalled) Serve(true);
+}
+
+void OfflineDevice::Misreport(std::int64_t frames, int reports)
+{
+    m_misreportFrames = frames;
+    m_misreports = reports;
 }
 
 float* OfflineDevice::At(std::int64_t frame)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,12 @@ public:
     void KillStream();
     // The server stands still (SIGSTOP): it reads nothing and answers nothing; then goes on.
     void SetStalled(bool stalled);
+    // The server reports where the stream plays at the start of every `periods`-th period (1 at
+    // first); the positions served until its next report are reckoned from the last one.
+    void SetReportEvery(int periods) { m_reportEvery = std::max(periods, 1); }
+    // Its next `reports` reports say the stream plays `frames` further on than it does, as a
+    // server now and then does by a cycle of its own.
+    void Misreport(std::int64_t frames, int reports = 1);
 
     const std::vector<AudioEvent>& Events() const { return m_events; }
     void ClearEvents() { m_events.clear(); }
@@ -75,6 +82,12 @@ private:
     bool m_running = true;
     bool m_stalled = false;
     std::uint64_t m_serial = 0;
+    std::uint64_t m_reports = 0;
+    int m_reportEvery = 1;
+    int m_periodsToReport = 0;
+    std::int64_t m_misreportFrames = 0;
+    int m_misreports = 0;
+    std::int64_t m_reportError = 0;  // in the last report
     std::int64_t m_streams = 0;
     std::int64_t m_wall = 0;  // frames rendered
     std::int64_t m_read = 0;  // the stream's read position

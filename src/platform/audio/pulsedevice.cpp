@@ -22,8 +22,13 @@ constexpr double kStartUs = 500'000;
 constexpr double kTimingEveryUs = 1'000'000;
 // Until the server has said where a new stream plays, it is asked this often.
 constexpr double kFirstTimingUs = 5'000;
-constexpr double kStartingUs = 400'000;
+// While a stream starts (Engine::kStartingUs), it is asked this often.
 constexpr double kStartingTimingUs = 50'000;
+
+std::int64_t FramesOf(double us)
+{
+    return static_cast<std::int64_t>(std::floor(us * PulseDevice::kRate / 1e6));
+}
 
 std::uint32_t BytesOf(double us)
 {
@@ -262,9 +267,7 @@ bool PulseDevice::OpenStream()
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // Started once the first data is written: a server that began reading at once would play
     // (and count as underruns) a cycle or two of nothing while the first write is on its way.
-    // Not monotonic: after the server stood still, where it plays goes back to the truth.
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_NOT_MONOTONIC | PA_STREAM_START_CORKED);
+    const auto flags = PA_STREAM_START_CORKED;
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
@@ -278,6 +281,7 @@ bool PulseDevice::OpenStream()
     m_writtenEnd = 0;
     m_timingPending = false;
     m_timingAskedUs = -kTimingEveryUs;
+    m_reported = false;
     return true;
 }
 
@@ -335,12 +339,31 @@ void PulseDevice::OnUnderflow(pa_stream*, void* self)
         device->m_underruns.fetch_add(1, std::memory_order_relaxed);
 }
 
-void PulseDevice::OnTiming(pa_stream*, int, void* self)
+void PulseDevice::OnTiming(pa_stream* stream, int success, void* self)
 {
     auto* device = static_cast<PulseDevice*>(self);
-    const bool stalled = device->Now() - device->m_timingAskedUs > kStalledUs;
+    const double now = device->Now();
+    const bool stalled = now - device->m_timingAskedUs > kStalledUs;
     device->m_timingPending = false;
-    if (!stalled) return;
+    if (!stalled) {
+        // Where the stream plays, as of when the server said so: what it has read, less what
+        // its sink holds. Taken as it comes; the engine's frame clock smooths the reports.
+        // (libpulse's own interpolation fits a rate to them: PipeWire's, a graph cycle apart,
+        // made it run a per cent fast or slow, tens of milliseconds off by the next report.) A
+        // stream not playing yet (still corked) says nothing of when its frames are heard.
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (stream == device->m_stream && success && timing && timing->playing &&
+            !timing->read_index_corrupt) {
+            device->m_reportUs = now - static_cast<double>(timing->transport_usec);
+            device->m_reportHeard = timing->read_index / static_cast<std::int64_t>(kFrameBytes) -
+                                    FramesOf(static_cast<double>(timing->sink_usec));
+            device->m_reportAheadUs =
+                static_cast<double>(timing->sink_usec + timing->transport_usec) + kSafetyUs;
+            ++device->m_reports;
+            device->m_reported = true;
+        }
+        return;
+    }
     // The server answers again after standing still. What it holds of the stream was written
     // for a time that has passed, and where it says it plays is unsettled for a while: a new
     // stream takes over, placed on the frame count as it starts.
@@ -365,17 +388,12 @@ void PulseDevice::Serve()
         position.steadyUs = now;
         position.stream = m_serial;
         position.written = m_writtenEnd;
-        pa_usec_t played = 0;
-        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
-        if (timing && pa_stream_get_time(m_stream, &played) == 0) {
-            const auto frames = [](double us) {
-                return static_cast<std::int64_t>(std::floor(us * kRate / 1e6));
-            };
-            position.heard = frames(static_cast<double>(played));
+        if (m_reported) {
+            // On from the last report at the nominal rate.
+            position.heard = m_reportHeard + FramesOf(now - m_reportUs);
+            position.report = m_reports;
             // Past what the sink has taken, and the time a write takes to get there.
-            position.committed =
-                position.heard +
-                frames(static_cast<double>(timing->sink_usec + timing->transport_usec) + kSafetyUs);
+            position.committed = position.heard + FramesOf(m_reportAheadUs);
         } else {
             // No word from the server yet: the first write goes to the stream's start.
             position.timed = false;
@@ -384,9 +402,9 @@ void PulseDevice::Serve()
         // true (each is a round trip that wakes this thread, so not one per write).
         // A sink that is still starting (resuming from suspend) reports frames heard before they
         // are: while it starts, asked a few times more, so the first beat goes on a true mapping.
-        const double everyUs = !position.timed                 ? kFirstTimingUs
-                               : now - m_readyUs < kStartingUs ? kStartingTimingUs
-                                                               : kTimingEveryUs;
+        const double everyUs = !position.timed                         ? kFirstTimingUs
+                               : now - m_readyUs < Engine::kStartingUs ? kStartingTimingUs
+                                                                       : kTimingEveryUs;
         if (!m_timingPending && now - m_timingAskedUs >= everyUs) {
             if (pa_operation* asked =
                     pa_stream_update_timing_info(m_stream, &PulseDevice::OnTiming, this)) {
@@ -400,7 +418,8 @@ void PulseDevice::Serve()
     // Until the server has said where it plays, ask again soon; while it starts, now and then.
     if (running && !position.timed)
         Schedule(kFirstTimingUs);
-    else if (running && now - m_readyUs < kStartingUs && (waitUs < 0 || waitUs > kStartingTimingUs))
+    else if (running && now - m_readyUs < Engine::kStartingUs &&
+             (waitUs < 0 || waitUs > kStartingTimingUs))
         Schedule(kStartingTimingUs);
     else
         Schedule(waitUs);

@@ -115,6 +115,13 @@ private:
     double m_readyUs = 0;             // steady time the stream got ready
     double m_timingAskedUs = 0;       // steady time the server was last asked where it plays
     bool m_timingPending = false;
+    // The server's last report on where the stream plays: the frame heard at m_reportUs, and how
+    // far past the frame heard a write still lands.
+    bool m_reported = false;
+    std::uint64_t m_reports = 0;
+    double m_reportUs = 0;
+    std::int64_t m_reportHeard = 0;
+    double m_reportAheadUs = 0;
     std::atomic<std::int64_t> m_underruns{0};
 };
 

@@ -273,45 +273,62 @@ struct OutageCase {
 
 class OutageTest : public ::testing::TestWithParam<OutageCase> {};
 
+// A timer's beat every 250 ms on the steady clock, from frame 0, heard through the server.
+class Beat {
+public:
+    explicit Beat(ServerBuffer& server) : m_server(server) {}
+
+    // Runs the beat for `frames`: the firing for a grid point runs the lead before it; one whose
+    // time passed meanwhile is made up for once, as a timer does.
+    void Play(std::int64_t frames)
+    {
+        for (std::int64_t done = 0; done < frames; done += 512) {
+            const std::int64_t now = m_server.offline->ReadFrame();
+            if (m_next - kLead <= now) {
+                m_server.Click(m_next);
+                while (m_next - kLead <= now) m_next += kPeriod;
+            }
+            const std::int64_t from = m_server.offline->ReadFrame();
+            const std::vector<float> out = m_server.offline->Render(512);
+            for (const std::int64_t f : Impulses(out, from)) heard.push_back(f);
+            loudest = std::max(loudest, Peak(out));
+        }
+    }
+
+    static constexpr std::int64_t kPeriod = 250 * kMs;
+    static constexpr std::int64_t kLead = 150 * kMs;
+    std::vector<std::int64_t> heard;
+    float loudest = 0.0f;
+
+private:
+    ServerBuffer& m_server;
+    std::int64_t m_next = kPeriod;
+};
+
 TEST_P(OutageTest, TheBeatComesBackOnItsGridWithEveryClickOnce)
 {
     const OutageCase& c = GetParam();
     ServerBuffer server(10 * kMs);
-    const std::int64_t period = 250 * kMs;
-    const std::int64_t lead = 150 * kMs;
-    std::vector<std::int64_t> heard;
-    float loudest = 0.0f;
-    std::int64_t next = period;  // the beat's grid: frames on the steady clock, from the start
-    const auto play = [&](std::int64_t frames) {
-        for (std::int64_t done = 0; done < frames; done += 512) {
-            // The firing for a grid point runs the lead before it; one whose time passed
-            // meanwhile is made up for once, as a timer does.
-            const std::int64_t now = server.offline->ReadFrame();
-            if (next - lead <= now) {
-                server.Click(next);
-                while (next - lead <= now) next += period;
-            }
-            const std::int64_t from = server.offline->ReadFrame();
-            const std::vector<float> out = server.offline->Render(512);
-            for (const std::int64_t f : Impulses(out, from)) heard.push_back(f);
-            loudest = std::max(loudest, Peak(out));
-        }
-    };
+    Beat beat(server);
     if (std::string(c.name) == "NoServerAtStart") c.begin(*server.offline);
     server.engine->HoldStream();
-    play(2 * kRate);
+    beat.Play(2 * kRate);
     const std::int64_t outageAt = server.offline->ReadFrame();
     c.begin(*server.offline);
-    play(static_cast<std::int64_t>(c.outageSeconds * kRate));
+    beat.Play(static_cast<std::int64_t>(c.outageSeconds * kRate));
     const std::int64_t backAt = server.offline->ReadFrame();
     c.end(*server.offline);
-    play(3 * kRate);
+    beat.Play(3 * kRate);
 
+    const std::int64_t period = Beat::kPeriod;
+    const std::vector<std::int64_t>& heard = beat.heard;
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i] % period, 0) << "off the grid: " << heard[i];
-        if (i > 0) EXPECT_GT(heard[i], heard[i - 1]) << "heard twice";
+        if (i > 0) {
+            EXPECT_GT(heard[i], heard[i - 1]) << "heard twice";
+        }
     }
-    EXPECT_FLOAT_EQ(loudest, 0.5f) << "clicks stacked";
+    EXPECT_FLOAT_EQ(beat.loudest, 0.5f) << "clicks stacked";
     const auto after =
         std::find_if(heard.begin(), heard.end(), [&](std::int64_t f) { return f >= backAt; });
     ASSERT_NE(after, heard.end()) << "the beat did not come back";
@@ -340,6 +357,49 @@ INSTANTIATE_TEST_SUITE_P(
                       OutageCase{"ServerStalled", [](OfflineDevice& d) { d.SetStalled(true); },
                                  [](OfflineDevice& d) { d.SetStalled(false); }, 2.0, 6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server's reports on where it plays jitter: PipeWire's fall a graph cycle (1024 frames)
+// apart, now and then on the far side of it. One such report moves no click; a stream that the
+// reports keep finding out of step is placed again once, and its beat keeps a grid from there.
+struct MisreportCase {
+    const char* name;
+    std::int64_t frames;  // how far off the reports are
+    int reports;          // how many in a row
+    int moves;            // intervals of the beat heard off its period
+};
+
+class MisreportTest : public ::testing::TestWithParam<MisreportCase> {};
+
+TEST_P(MisreportTest, OnlyAStreamThatStaysOutOfStepIsPlacedAgain)
+{
+    const MisreportCase& c = GetParam();
+    ServerBuffer server(10 * kMs);
+    server.offline->SetReportEvery(kRate / 512);  // about once a second, as asked of a server
+    server.engine->HoldStream();
+    Beat beat(server);
+    beat.Play(2 * kRate);
+    server.offline->Misreport(c.frames, c.reports);
+    beat.Play(3 * kRate);
+
+    int moves = 0;
+    for (std::size_t i = 1; i < beat.heard.size(); ++i) {
+        const std::int64_t interval = beat.heard[i] - beat.heard[i - 1];
+        if (interval == Beat::kPeriod) continue;
+        ++moves;
+        EXPECT_EQ(interval, Beat::kPeriod + c.frames) << "at " << beat.heard[i];
+    }
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(server.engine->DroppedPlays(), 0);
+    EXPECT_FLOAT_EQ(beat.loudest, 0.5f) << "clicks stacked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, MisreportTest,
+                         ::testing::Values(MisreportCase{"OneACycleAhead", 1024, 1, 0},
+                                           MisreportCase{"OneACycleBehind", -1024, 1, 0},
+                                           MisreportCase{"OneTwoCyclesAhead", 2048, 1, 0},
+                                           MisreportCase{"EveryOneFromNowOn", 40 * kMs, 1'000'000,
+                                                         1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerBufferTest, OnlyStreamsThatStartedAreCounted)
 {

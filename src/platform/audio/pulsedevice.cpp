@@ -383,6 +383,7 @@ void PulseDevice::Serve()
     StreamPosition position;
     const StreamPosition* running = nullptr;
     const bool stalled = m_timingPending && now - m_timingAskedUs > kStalledUs;
+    const bool starting = now - m_readyUs < Engine::kStartingUs;
     if (m_stream && m_streamReady && !stalled) {
         running = &position;
         position.steadyUs = now;
@@ -402,9 +403,9 @@ void PulseDevice::Serve()
         // true (each is a round trip that wakes this thread, so not one per write).
         // A sink that is still starting (resuming from suspend) reports frames heard before they
         // are: while it starts, asked a few times more, so the first beat goes on a true mapping.
-        const double everyUs = !position.timed                         ? kFirstTimingUs
-                               : now - m_readyUs < Engine::kStartingUs ? kStartingTimingUs
-                                                                       : kTimingEveryUs;
+        const double everyUs = !position.timed ? kFirstTimingUs
+                               : starting      ? kStartingTimingUs
+                                               : kTimingEveryUs;
         if (!m_timingPending && now - m_timingAskedUs >= everyUs) {
             if (pa_operation* asked =
                     pa_stream_update_timing_info(m_stream, &PulseDevice::OnTiming, this)) {
@@ -418,8 +419,7 @@ void PulseDevice::Serve()
     // Until the server has said where it plays, ask again soon; while it starts, now and then.
     if (running && !position.timed)
         Schedule(kFirstTimingUs);
-    else if (running && now - m_readyUs < Engine::kStartingUs &&
-             (waitUs < 0 || waitUs > kStartingTimingUs))
+    else if (running && starting && (waitUs < 0 || waitUs > kStartingTimingUs))
         Schedule(kStartingTimingUs);
     else
         Schedule(waitUs);
